@@ -1,0 +1,47 @@
+# Fails when the export list and the code disagree: every global symbol the
+# compiler produced for the library must be exported, and every export must
+# name such a symbol. Run with
+#   cmake -DDEF=<fictif.def> -DNM=<nm> -DOBJECTS=<obj;...> -DDECORATED=<ON|OFF> -P check_exports.cmake
+# DECORATED is ON where the compiler decorates stdcall names (32-bit Windows).
+include("${CMAKE_CURRENT_LIST_DIR}/export_list.cmake")
+
+fictif_read_exports("${DEF}" names expected)
+if(NOT DECORATED)
+  list(TRANSFORM expected REPLACE "@[0-9]+$" "")
+endif()
+list(REMOVE_DUPLICATES expected)
+
+execute_process(COMMAND "${NM}" --defined-only --extern-only ${OBJECTS}
+                OUTPUT_VARIABLE nm_out RESULT_VARIABLE nm_rc)
+if(NOT nm_rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed")
+endif()
+string(REPLACE "\n" ";" nm_lines "${nm_out}")
+set(produced)
+foreach(line IN LISTS nm_lines)
+  if(NOT line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")
+    continue()
+  endif()
+  set(symbol "${CMAKE_MATCH_1}")
+  if(DECORATED)
+    string(REGEX REPLACE "^_" "" symbol "${symbol}")  # i686 C symbols lead with _
+  endif()
+  # The entry point and the class's type information are not exports.
+  if(symbol MATCHES "^DllMain(@[0-9]+)?$" OR symbol MATCHES "^_ZT[IS]")
+    continue()
+  endif()
+  list(APPEND produced "${symbol}")
+endforeach()
+list(REMOVE_DUPLICATES produced)
+
+set(missing ${produced})
+list(REMOVE_ITEM missing ${expected})
+set(stale ${expected})
+list(REMOVE_ITEM stale ${produced})
+if(missing OR stale)
+  message(FATAL_ERROR "export list and code disagree\n"
+    "  defined in code, not exported: ${missing}\n"
+    "  exported, not defined in code: ${stale}")
+endif()
+list(LENGTH expected n)
+message(STATUS "export list matches the ${n} symbols the compiler produced")

@@ -1,0 +1,96 @@
+/*
+ * fictif: driver library for the simulated "Appareil fictif" device.
+ *
+ * Every operation exists twice: with the `std` prefix (stdcall on 32-bit
+ * Windows) and with the `c` prefix (cdecl). Both drive the same device.
+ * Channel numbers count from 0. Texts are NUL-terminated Windows-1252 and
+ * are owned by the library: never modify or free them.
+ *
+ * Usable from C99 and C++.
+ */
+#ifndef FICTIF_H
+#define FICTIF_H
+
+/* One macro per role, each empty where it does not apply. FICTIF_API leads
+ * the declaration (an attribute after a `*` would bind to the pointer type);
+ * the convention macro follows the return type. Declarations and
+ * definitions are written alike. */
+#if defined(_WIN32)
+#  define FICTIF_API /* exports are pinned by the module definition file */
+#  define FICTIF_STDCALL __stdcall
+#  define FICTIF_CDECL __cdecl
+#elif defined(__GNUC__)
+#  define FICTIF_API __attribute__((visibility("default")))
+#  define FICTIF_STDCALL
+#  define FICTIF_CDECL
+#else
+#  define FICTIF_API
+#  define FICTIF_STDCALL
+#  define FICTIF_CDECL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Inputs: analog inputs 0..2 as int and as double, binary inputs 0..1.
+ * A channel not served reads 777 (int) or -777.0 (double). */
+FICTIF_API int FICTIF_STDCALL stdea(int channel);
+FICTIF_API double FICTIF_STDCALL stdead(int channel);
+FICTIF_API int FICTIF_STDCALL stdeb(int channel);
+
+/* Outputs: analog output 0 as int and as double (two separate memories),
+ * relays 0..3. Each write returns the value written (777 or -777.0 for a
+ * channel not served); a relay write always returns the value passed. */
+FICTIF_API int FICTIF_STDCALL stdsa(int channel, int value);
+FICTIF_API double FICTIF_STDCALL stdsad(int channel, double value);
+FICTIF_API int FICTIF_STDCALL stdsb(int channel, int value);
+
+/* Read-back of what the outputs were last given (0 before any write). */
+FICTIF_API int FICTIF_STDCALL stdrsa(int channel);
+FICTIF_API double FICTIF_STDCALL stdrsad(int channel);
+FICTIF_API int FICTIF_STDCALL stdrsb(int channel);
+
+/* Channel names, "" for a channel without one; never NULL. */
+FICTIF_API const char* FICTIF_STDCALL stdnea(int channel);
+FICTIF_API const char* FICTIF_STDCALL stdnead(int channel);
+FICTIF_API const char* FICTIF_STDCALL stdnsa(int channel);
+FICTIF_API const char* FICTIF_STDCALL stdnsad(int channel);
+FICTIF_API const char* FICTIF_STDCALL stdneb(int channel);
+FICTIF_API const char* FICTIF_STDCALL stdnsb(int channel);
+
+/* Device texts. */
+FICTIF_API const char* FICTIF_STDCALL stdtitre(void);
+FICTIF_API const char* FICTIF_STDCALL stddetail(void);
+
+/* The same native operations under the cdecl convention. */
+FICTIF_API int FICTIF_CDECL cea(int channel);
+FICTIF_API double FICTIF_CDECL cead(int channel);
+FICTIF_API int FICTIF_CDECL ceb(int channel);
+FICTIF_API int FICTIF_CDECL csa(int channel, int value);
+FICTIF_API double FICTIF_CDECL csad(int channel, double value);
+FICTIF_API int FICTIF_CDECL csb(int channel, int value);
+FICTIF_API int FICTIF_CDECL crsa(int channel);
+FICTIF_API double FICTIF_CDECL crsad(int channel);
+FICTIF_API int FICTIF_CDECL crsb(int channel);
+FICTIF_API const char* FICTIF_CDECL cnea(int channel);
+FICTIF_API const char* FICTIF_CDECL cnead(int channel);
+FICTIF_API const char* FICTIF_CDECL cnsa(int channel);
+FICTIF_API const char* FICTIF_CDECL cnsad(int channel);
+FICTIF_API const char* FICTIF_CDECL cneb(int channel);
+FICTIF_API const char* FICTIF_CDECL cnsb(int channel);
+FICTIF_API const char* FICTIF_CDECL ctitre(void);
+FICTIF_API const char* FICTIF_CDECL cdetail(void);
+
+#ifdef __cplusplus
+} /* extern "C" */
+
+/* Exported for hosts that expect it; nothing in the library uses it. */
+class FICTIF_API DllClass {
+public:
+    DllClass();
+    virtual ~DllClass();
+};
+#endif
+
+#endif /* FICTIF_H */
