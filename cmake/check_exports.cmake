@@ -24,7 +24,7 @@ foreach(line IN LISTS nm_lines)
   endif()
   set(symbol "${CMAKE_MATCH_1}")
   if(DECORATED)
-    string(REGEX REPLACE "^_" "" symbol "${symbol}")  # i686 C symbols lead with _
+    string(SUBSTRING "${symbol}" 1 -1 symbol)  # i686 symbols lead with one _
   endif()
   # The entry point and the class's type information are not exports.
   if(symbol MATCHES "^DllMain(@[0-9]+)?$" OR symbol MATCHES "^_ZT[IS]")

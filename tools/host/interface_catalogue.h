@@ -1,14 +1,14 @@
 // The driver interface as a host sees it: every export name, and the
 // signature that the naming rule gives each function name.
-#ifndef FICTIF_TOOLS_INTERFACE_CATALOGUE_H
-#define FICTIF_TOOLS_INTERFACE_CATALOGUE_H
+#ifndef FICTIF_HOST_INTERFACE_CATALOGUE_H
+#define FICTIF_HOST_INTERFACE_CATALOGUE_H
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace fictif::catalogue {
+namespace fictif::host::catalogue {
 
 enum class Convention { Std, Cdecl };
 enum class Flavour { Native, Floating, Text };
@@ -45,6 +45,6 @@ const std::vector<std::string>& class_exports();
 // the std functions when `with_decorated`, and the class names.
 std::vector<std::string> export_names(bool with_decorated);
 
-}  // namespace fictif::catalogue
+}  // namespace fictif::host::catalogue
 
 #endif

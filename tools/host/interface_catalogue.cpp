@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace fictif::catalogue {
+namespace fictif::host::catalogue {
 namespace {
 
 struct Stem {
@@ -132,4 +132,4 @@ std::vector<std::string> export_names(bool with_decorated)
     return names;
 }
 
-}  // namespace fictif::catalogue
+}  // namespace fictif::host::catalogue

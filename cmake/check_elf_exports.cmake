@@ -1,0 +1,30 @@
+# Fails unless the shared object's dynamic symbol table defines exactly the
+# plain export names. Run with
+#   cmake -DDEF=<fictif.def> -DNM=<nm> -DLIBRARY=<libfictif.so> -P check_elf_exports.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/export_list.cmake")
+
+fictif_read_exports("${DEF}" names symbols)
+list(FILTER names EXCLUDE REGEX "@")
+execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}"
+                OUTPUT_VARIABLE nm_out RESULT_VARIABLE nm_rc)
+if(NOT nm_rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" nm_lines "${nm_out}")
+set(defined)
+foreach(line IN LISTS nm_lines)
+  if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")
+    list(APPEND defined "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(SORT defined)
+list(SORT names)
+if(NOT defined STREQUAL names)
+  set(extra ${defined})
+  list(REMOVE_ITEM extra ${names})
+  set(missing ${names})
+  list(REMOVE_ITEM missing ${defined})
+  message(FATAL_ERROR "dynamic symbols differ from the export list\n  extra: ${extra}\n  missing: ${missing}")
+endif()
+list(LENGTH names n)
+message(STATUS "${LIBRARY} exports exactly the ${n} plain names")

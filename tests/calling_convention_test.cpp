@@ -1,0 +1,128 @@
+// Calling conventions at the machine level, for every exported function
+// name: a std entry removes exactly its argument bytes, a c entry removes
+// none, callee-saved registers survive, and a double result is left alone
+// in ST(0) of an otherwise empty x87 stack.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "built_surface.h"
+#include "library.h"
+#include "measured_call.h"
+
+namespace fictif::test {
+namespace {
+
+struct CalledName {
+    std::string name;  // plain or decorated
+    catalogue::Function function;
+};
+
+std::vector<CalledName> every_function_name()
+{
+    std::vector<CalledName> names;
+    for (const auto& f : built_functions()) {
+        names.push_back({f.name, f});
+        if (f.convention == catalogue::Convention::Std) names.push_back({f.decorated_name(), f});
+    }
+    return names;
+}
+
+std::string test_name(const testing::TestParamInfo<CalledName>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (c == '@') c = '_';
+    return name;
+}
+
+// Argument words for a call with channel 0 and value 1.
+std::vector<std::uint32_t> argument_words(const catalogue::Function& f)
+{
+    static const char zero[] = "0", one[] = "1";
+    std::vector<std::uint32_t> words;
+    for (std::size_t i = 0; i < f.args.size(); ++i) {
+        const bool channel = i == 0;
+        switch (f.args[i]) {
+        case catalogue::Kind::Int: words.push_back(channel ? 0u : 1u); break;
+        case catalogue::Kind::Double: {
+            const double d = channel ? 0.0 : 1.0;
+            std::uint32_t halves[2];
+            std::memcpy(halves, &d, sizeof d);
+            words.push_back(halves[0]);
+            words.push_back(halves[1]);
+            break;
+        }
+        case catalogue::Kind::Text:
+        case catalogue::Kind::Name:
+            words.push_back(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(channel ? zero : one)));
+            break;
+        }
+    }
+    return words;
+}
+
+// The harness itself tells the conventions apart.
+extern "C" int __stdcall harness_stdcall(int a, int b) { return a + b; }
+extern "C" int __cdecl harness_cdecl(int a, int b) { return a + b; }
+extern "C" double __cdecl harness_double(int a) { return a * 0.5; }
+
+TEST(MeasuredCallHarness, SeesTheBytesACalleeRemovesAndTheX87Result)
+{
+    const std::uint32_t words[] = {2, 3};
+    MeasuredCall call{};
+    fictif_measured_call(reinterpret_cast<const void*>(&harness_stdcall), words, 2, 0, &call);
+    EXPECT_EQ(call.bytes_removed(), 8u);
+    EXPECT_EQ(call.eax, 5u);
+    EXPECT_EQ(call.fpu_depth(), 0);
+    fictif_measured_call(reinterpret_cast<const void*>(&harness_cdecl), words, 2, 0, &call);
+    EXPECT_EQ(call.bytes_removed(), 0u);
+    fictif_measured_call(reinterpret_cast<const void*>(&harness_double), words, 1, 1, &call);
+    EXPECT_EQ(call.fpu_depth(), 1);
+    EXPECT_TRUE(call.st0_in_use());
+    EXPECT_EQ(call.st0, 1.0);
+    EXPECT_EQ(call.ebx, MeasuredCall::kEbx);
+}
+
+class CallingConvention : public testing::TestWithParam<CalledName> {};
+
+TEST_P(CallingConvention, CallLeavesTheMachineAsTheConventionSays)
+{
+    Library library(built_library_path());
+    ASSERT_TRUE(library.loaded()) << library.error();
+    const CalledName& called = GetParam();
+    const void* entry = library.symbol(called.name);
+    ASSERT_NE(entry, nullptr) << called.name << " is not exported";
+
+    const auto words = argument_words(called.function);
+    const bool returns_double = called.function.returns_double();
+    MeasuredCall call{};
+    fictif_measured_call(entry, words.data(), static_cast<std::uint32_t>(words.size()), returns_double, &call);
+
+    const std::uint32_t removed = called.function.convention == catalogue::Convention::Std
+                                      ? static_cast<std::uint32_t>(called.function.arg_bytes())
+                                      : 0u;
+    EXPECT_EQ(call.bytes_removed(), removed);
+    EXPECT_EQ(call.ebx, MeasuredCall::kEbx);
+    EXPECT_EQ(call.esi, MeasuredCall::kEsi);
+    EXPECT_EQ(call.edi, MeasuredCall::kEdi);
+    EXPECT_EQ(call.ebp, MeasuredCall::kEbp);
+    EXPECT_EQ(call.eflags & 0x400u, 0u) << "direction flag left set";
+    if (returns_double) {
+        EXPECT_EQ(call.fpu_depth(), 1) << "x87 stack should hold the result alone";
+        EXPECT_TRUE(call.st0_in_use());
+        EXPECT_EQ(call.st0, call.st0) << "ST(0) holds no number";
+    } else {
+        EXPECT_EQ(call.fpu_depth(), 0) << "x87 stack should be empty";
+        if (called.function.result != catalogue::Kind::Int) {
+            EXPECT_NE(call.eax, 0u) << "null text";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryName, CallingConvention, testing::ValuesIn(every_function_name()), test_name);
+
+}  // namespace
+}  // namespace fictif::test

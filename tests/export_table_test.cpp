@@ -1,0 +1,76 @@
+// The built DLL's export and import directories, read from the file.
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "built_surface.h"
+#include "library.h"
+#include "pe_image.h"
+
+namespace fictif::test {
+namespace {
+
+class ExportTable : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(read_pe_image(built_library_path(), image, error)) << error;
+    }
+    PeImage image;
+};
+
+TEST_F(ExportTable, ExportsExactlyTheInterfaceInByteOrder)
+{
+    std::vector<std::string> names;
+    for (const PeExport& e : image.exports) names.push_back(e.name);
+    EXPECT_EQ(names, built_export_names(true));
+    EXPECT_EQ(image.dll_name, "fictif.dll");
+}
+
+TEST_F(ExportTable, OrdinalsRunFromOneInNameOrderWithNoneUnnamed)
+{
+    EXPECT_EQ(image.ordinal_base, 1u);
+    EXPECT_EQ(image.function_count, image.exports.size());
+    for (std::size_t i = 0; i < image.exports.size(); ++i) {
+        EXPECT_EQ(image.exports[i].ordinal, i + 1) << image.exports[i].name;
+        EXPECT_FALSE(image.exports[i].forwarder) << image.exports[i].name;
+        EXPECT_NE(image.exports[i].rva, 0u) << image.exports[i].name;
+    }
+}
+
+TEST_F(ExportTable, DecoratedAliasSharesItsPlainNamesAddress)
+{
+    std::map<std::string, std::uint32_t> rva;
+    for (const PeExport& e : image.exports) rva[e.name] = e.rva;
+    for (const auto& f : built_functions()) {
+        if (f.convention != catalogue::Convention::Std) continue;
+        ASSERT_TRUE(rva.count(f.name) && rva.count(f.decorated_name())) << f.name;
+        EXPECT_EQ(rva[f.name], rva[f.decorated_name()]) << f.decorated_name();
+    }
+}
+
+TEST_F(ExportTable, ImportsOnlyKernel32AndMsvcrt)
+{
+    std::vector<std::string> imports;
+    for (std::string name : image.imports) {
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        imports.push_back(name);
+    }
+    std::sort(imports.begin(), imports.end());
+    EXPECT_EQ(imports, (std::vector<std::string>{"kernel32.dll", "msvcrt.dll"}));
+}
+
+TEST_F(ExportTable, MachineMatchesTheTarget)
+{
+#if defined(__i386__)
+    EXPECT_EQ(image.machine, 0x14C);  // i386
+#else
+    EXPECT_EQ(image.machine, 0x8664);  // x86-64
+#endif
+}
+
+}  // namespace
+}  // namespace fictif::test

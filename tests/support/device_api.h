@@ -1,0 +1,52 @@
+// The native operations of a loaded library, bound under one of the names a
+// host can use for them.
+#ifndef FICTIF_TESTS_DEVICE_API_H
+#define FICTIF_TESTS_DEVICE_API_H
+
+#include <functional>
+#include <string>
+
+#include "fictif.h"
+#include "library.h"
+
+namespace fictif::test {
+
+enum class Entry {
+    Std,           // "stdsad"
+    StdDecorated,  // "stdsad@12" (Windows only)
+    Cdecl,         // "csad"
+};
+
+std::string entry_label(Entry entry);
+
+// The entries a host can bind on this platform.
+const std::vector<Entry>& entries();
+
+// The exported name of `stem`'s function (native flavour) under `entry`.
+std::string export_name(const std::string& stem, Entry entry);
+
+struct NativeOps {
+    std::function<int(int)> ea, eb, rsa, rsb;
+    std::function<double(int)> ead, rsad;
+    std::function<int(int, int)> sa, sb;
+    std::function<double(int, double)> sad;
+    std::function<const char*(int)> nea, nead, nsa, nsad, neb, nsb;
+    std::function<const char*()> titre, detail;
+};
+
+// Binds every native operation; a missing export is a test failure and
+// leaves its member empty.
+NativeOps bind_native(const Library& library, Entry entry);
+
+// Everything the output memory holds, read through the std read-backs.
+struct OutputSnapshot {
+    int analog_int;
+    double analog_double;
+    int relays[4];
+    bool operator==(const OutputSnapshot& other) const;
+};
+OutputSnapshot read_outputs(const NativeOps& ops);
+
+}  // namespace fictif::test
+
+#endif

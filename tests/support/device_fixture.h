@@ -1,0 +1,51 @@
+// A test fixture that loads the built library afresh for every test, so each
+// test starts from the state of a newly loaded module.
+#ifndef FICTIF_TESTS_DEVICE_FIXTURE_H
+#define FICTIF_TESTS_DEVICE_FIXTURE_H
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "device_api.h"
+#include "library.h"
+
+namespace fictif::test {
+
+template <class Base = ::testing::Test>
+class FreshLibrary : public Base {
+protected:
+    void SetUp() override
+    {
+        library_ = std::make_unique<Library>(built_library_path());
+        ASSERT_TRUE(library_->loaded()) << built_library_path() << ": " << library_->error();
+    }
+    void TearDown() override { library_.reset(); }
+
+    const Library& library() const { return *library_; }
+
+private:
+    std::unique_ptr<Library> library_;
+};
+
+// Parameterised by the entry a host binds the operations under.
+class NativeOpsTest : public FreshLibrary<::testing::TestWithParam<Entry>> {
+protected:
+    void SetUp() override
+    {
+        FreshLibrary::SetUp();
+        ops = bind_native(library(), GetParam());
+        std_ops = bind_native(library(), Entry::Std);
+    }
+    NativeOps ops;      // under the entry being tested
+    NativeOps std_ops;  // the std entry, for observing state independently
+};
+
+inline std::string entry_name(const ::testing::TestParamInfo<Entry>& info)
+{
+    return entry_label(info.param);
+}
+
+}  // namespace fictif::test
+
+#endif

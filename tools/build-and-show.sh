@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the libraries for every target and shows the device working: the
+# panel of the 32-bit Windows DLL, read by the probe under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/setup.sh
+. tools/wine-env.sh
+fictif_wine_start
+trap fictif_wine_stop EXIT
+
+for preset in win32 win64 linux; do
+  cmake --preset "$preset" -DBUILD_TESTING=ON >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)" >/dev/null
+  echo "built $(ls build/$preset/bin/*fictif.{dll,so} 2>/dev/null | head -1)"
+done
+echo
+wine build/win32/bin/fictif-probe.exe show build/win32/bin/fictif.dll

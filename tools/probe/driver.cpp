@@ -1,0 +1,67 @@
+#include "driver.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace fictif::probe {
+
+std::optional<host::Value> Driver::call(const std::string& name, const std::vector<host::Value>& args) const
+{
+    const auto f = host::catalogue::find(name);
+    const void* address = library_.symbol(name);
+    if (!f || !address) return std::nullopt;
+    return host::invoke(address, *f, args);
+}
+
+std::optional<host::Value> Driver::call_int(const std::string& name, int channel) const
+{
+    return call(name, {host::Value::of_int(channel)});
+}
+
+std::optional<host::Value> Driver::call_double(const std::string& name, double channel) const
+{
+    return call(name, {host::Value::of_double(channel)});
+}
+
+std::optional<host::Value> Driver::call_text(const std::string& name, const std::string& channel) const
+{
+    return call(name, {host::Value::of_text(channel.c_str())});
+}
+
+std::string explain_load_failure(const std::string& path, const std::string& loader_error)
+{
+    std::ifstream file(host::host_path(path), std::ios::binary);
+    if (!file) return path + ": no such file";
+    unsigned char head[0x200] = {};
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    const auto got = static_cast<std::size_t>(file.gcount());
+    auto u16 = [&](std::size_t at) { return at + 1 < got ? head[at] | head[at + 1] << 8 : 0; };
+    auto machine_name = [](int machine) -> std::string {
+        switch (machine) {
+        case 0x14C: return "32-bit x86 Windows";
+        case 0x8664: return "64-bit x86-64 Windows";
+        default: return "another machine";
+        }
+    };
+#ifdef _WIN32
+    const int own_machine = sizeof(void*) == 4 ? 0x14C : 0x8664;
+#else
+    const int own_machine = 0;
+#endif
+    if (got >= 0x40 && head[0] == 'M' && head[1] == 'Z') {
+        const std::size_t pe = static_cast<std::size_t>(u16(0x3C));
+        const int machine = u16(pe + 4);
+        if (own_machine == 0) return path + ": a Windows library (" + machine_name(machine) + "); this probe runs on Linux";
+        if (machine != own_machine)
+            return path + ": built for " + machine_name(machine) + ", but this probe is " + machine_name(own_machine) +
+                   "; use the probe built for that target";
+    } else if (got >= 20 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') {
+        if (own_machine != 0) return path + ": a Linux shared object; this probe runs on Windows";
+        if (head[4] != 2 || u16(18) != 62) return path + ": an ELF file for another machine than x86-64";
+    } else {
+        return path + ": not a shared library";
+    }
+    return path + ": cannot be loaded: " + loader_error;
+}
+
+}  // namespace fictif::probe

@@ -1,0 +1,25 @@
+// How the probe writes values.
+#ifndef FICTIF_PROBE_FORMAT_H
+#define FICTIF_PROBE_FORMAT_H
+
+#include <optional>
+#include <string>
+
+#include "invoke.h"
+
+namespace fictif::probe {
+
+// The shortest text that reads back as `d` ("3.33", "-777", "inf", "nan").
+std::string format_double(double d);
+
+// A result as the probe shows it: numbers plainly, texts in quotes. Texts
+// are converted from Windows-1252 to UTF-8 unless `raw`; "-" stands for an
+// export the library does not have.
+std::string format_value(const std::optional<host::Value>& v, bool raw, bool quote_texts = true);
+
+// A JSON string literal of `utf8`.
+std::string json_string(const std::string& utf8);
+
+}  // namespace fictif::probe
+
+#endif

@@ -1,0 +1,137 @@
+#include "panel.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cp1252.h"
+#include "format.h"
+
+namespace fictif::probe {
+namespace {
+
+// One table of the panel: the columns are export stems, called with the
+// channel in the flavour that the stem's name gives.
+struct ChannelKind {
+    const char* title;
+    const char* key;  // for JSON
+    std::vector<std::string> name_stems;
+    std::vector<std::string> value_stems;  // readings or read-backs
+};
+
+const std::vector<ChannelKind>& channel_kinds()
+{
+    static const std::vector<ChannelKind> kinds = {
+        {"Analog inputs", "analog_inputs", {"nea", "nead"}, {"ea", "ead", "eadouble", "eadstr"}},
+        {"Analog output (read back)", "analog_outputs", {"nsa", "nsad"}, {"rsa", "rsad"}},
+        {"Binary inputs", "binary_inputs", {"neb"}, {"eb", "ebdouble", "ebstr"}},
+        {"Relays (read back)", "relays", {"nsb"}, {"rsb"}},
+    };
+    return kinds;
+}
+
+// Calls `std<stem>` for `channel` in the flavour its name gives.
+std::optional<host::Value> call_for_channel(const Driver& driver, const std::string& stem, int channel)
+{
+    const std::string name = "std" + stem;
+    const auto f = host::catalogue::find(name);
+    if (!f || f->args.size() != 1) return std::nullopt;
+    switch (f->args[0]) {
+    case host::catalogue::Kind::Int: return driver.call_int(name, channel);
+    case host::catalogue::Kind::Double: return driver.call_double(name, channel);
+    default: return driver.call_text(name, std::to_string(channel));
+    }
+}
+
+// Channels are shown from 0 while the channel has a name under any name
+// operation of its kind; a driver may have any number of them.
+std::vector<int> named_channels(const Driver& driver, const ChannelKind& kind)
+{
+    constexpr int kMostChannels = 64;
+    std::vector<int> channels;
+    for (int channel = 0; channel < kMostChannels; ++channel) {
+        bool named = false;
+        for (const auto& stem : kind.name_stems) {
+            const auto v = call_for_channel(driver, stem, channel);
+            named = named || (v && v->text && *v->text);
+        }
+        if (!named) break;
+        channels.push_back(channel);
+    }
+    return channels;
+}
+
+using Row = std::vector<std::string>;
+
+void print_table(const std::vector<Row>& rows, std::ostream& out)
+{
+    std::vector<std::size_t> widths;
+    for (const Row& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()));
+        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], host::display_width(row[i]));
+    }
+    for (const Row& row : rows) {
+        std::string line = " ";
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += " " + row[i];
+            if (i + 1 < row.size()) line += std::string(widths[i] - host::display_width(row[i]), ' ');
+        }
+        out << line << "\n";
+    }
+}
+
+std::string device_text(const Driver& driver, const char* name, bool raw)
+{
+    return format_value(driver.call(name, {}), raw, false);
+}
+
+}  // namespace
+
+void show_panel(const Driver& driver, bool raw, std::ostream& out)
+{
+    out << device_text(driver, "stdtitre", raw) << "\n" << device_text(driver, "stddetail", raw) << "\n";
+    for (const ChannelKind& kind : channel_kinds()) {
+        out << "\n" << kind.title << "\n";
+        std::vector<Row> rows;
+        Row header = {"channel"};
+        for (const auto& stem : kind.name_stems) header.push_back("std" + stem);
+        for (const auto& stem : kind.value_stems) header.push_back("std" + stem);
+        rows.push_back(header);
+        for (int channel : named_channels(driver, kind)) {
+            Row row = {std::to_string(channel)};
+            for (const auto& stem : kind.name_stems) row.push_back(format_value(call_for_channel(driver, stem, channel), raw));
+            for (const auto& stem : kind.value_stems) row.push_back(format_value(call_for_channel(driver, stem, channel), raw));
+            rows.push_back(row);
+        }
+        print_table(rows, out);
+    }
+}
+
+void show_panel_json(const Driver& driver, std::ostream& out)
+{
+    out << "{\n  \"library\": " << json_string(driver.path()) << ",\n";
+    out << "  \"title\": " << json_string(device_text(driver, "stdtitre", false)) << ",\n";
+    out << "  \"detail\": " << json_string(device_text(driver, "stddetail", false));
+    for (const ChannelKind& kind : channel_kinds()) {
+        out << ",\n  \"" << kind.key << "\": [";
+        const auto channels = named_channels(driver, kind);
+        for (std::size_t i = 0; i < channels.size(); ++i) {
+            out << (i ? ",\n" : "\n") << "    {\"channel\": " << channels[i];
+            std::vector<std::string> stems = kind.name_stems;
+            stems.insert(stems.end(), kind.value_stems.begin(), kind.value_stems.end());
+            for (const auto& stem : stems) {
+                const auto v = call_for_channel(driver, stem, channels[i]);
+                out << ", \"std" << stem << "\": ";
+                if (!v) out << "null";
+                else if (v->kind == host::catalogue::Kind::Int) out << v->i;
+                else if (v->kind == host::catalogue::Kind::Double) out << json_string(format_double(v->d));
+                else out << json_string(format_value(v, false, false));
+            }
+            out << "}";
+        }
+        out << (channels.empty() ? "]" : "\n  ]");
+    }
+    out << "\n}\n";
+}
+
+}  // namespace fictif::probe

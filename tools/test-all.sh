@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds every target and runs every test: win32 and win64 under Wine,
+# linux, and linux-asan with the sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/setup.sh
+. tools/wine-env.sh
+fictif_wine_start
+trap fictif_wine_stop EXIT
+
+presets=(${FICTIF_PRESETS:-linux linux-asan win32 win64})
+jobs=$(nproc)
+for preset in "${presets[@]}"; do
+  echo "=== $preset"
+  cmake --preset "$preset" -DBUILD_TESTING=ON >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
+echo "all tests passed on: ${presets[*]}"
