@@ -26,8 +26,10 @@ foreach(line IN LISTS nm_lines)
   if(DECORATED)
     string(SUBSTRING "${symbol}" 1 -1 symbol)  # i686 symbols lead with one _
   endif()
-  # The entry point and the class's type information are not exports.
-  if(symbol MATCHES "^DllMain(@[0-9]+)?$" OR symbol MATCHES "^_ZT[IS]")
+  # Not exports: the entry point, the class's type information, the
+  # library's internal namespace and the standard library's instantiations.
+  if(symbol MATCHES "^DllMain(@[0-9]+)?$" OR symbol MATCHES "^_ZT[IS]" OR
+     symbol MATCHES "^_ZN(K)?6fictif" OR symbol MATCHES "^_ZN?K?St" OR symbol MATCHES "^_ZNS" OR symbol MATCHES "^DW\\.ref\\.")
     continue()
   endif()
   list(APPEND produced "${symbol}")

@@ -63,7 +63,32 @@ FICTIF_API const char* FICTIF_STDCALL stdnsb(int channel);
 FICTIF_API const char* FICTIF_STDCALL stdtitre(void);
 FICTIF_API const char* FICTIF_STDCALL stddetail(void);
 
-/* The same native operations under the cdecl convention. */
+/* Floating flavour: every argument and every value result a double.
+ * Channels (and relay values) are truncated toward zero; NaN and values
+ * outside the int range read as channel -2147483648. Name operations
+ * return the name text. */
+FICTIF_API double FICTIF_STDCALL stdeadouble(double channel);
+FICTIF_API const char* FICTIF_STDCALL stdneadouble(double channel);
+FICTIF_API double FICTIF_STDCALL stdsadouble(double channel, double value);
+FICTIF_API const char* FICTIF_STDCALL stdnsadouble(double channel);
+FICTIF_API double FICTIF_STDCALL stdebdouble(double channel);
+FICTIF_API const char* FICTIF_STDCALL stdnebdouble(double channel);
+FICTIF_API double FICTIF_STDCALL stdsbdouble(double channel, double value);
+FICTIF_API const char* FICTIF_STDCALL stdnsbdouble(double channel);
+
+/* Text flavour: every argument a number written as text (read like atof).
+ * Value results are "%f" texts of the result narrowed to float, in ONE
+ * buffer shared by all of them: copy a result before the next call. */
+FICTIF_API const char* FICTIF_STDCALL stdeadstr(const char* channel);
+FICTIF_API const char* FICTIF_STDCALL stdneadstr(const char* channel);
+FICTIF_API const char* FICTIF_STDCALL stdsadstr(const char* channel, const char* value);
+FICTIF_API const char* FICTIF_STDCALL stdnsadstr(const char* channel);
+FICTIF_API const char* FICTIF_STDCALL stdebstr(const char* channel);
+FICTIF_API const char* FICTIF_STDCALL stdnebstr(const char* channel);
+FICTIF_API const char* FICTIF_STDCALL stdsbstr(const char* channel, const char* value);
+FICTIF_API const char* FICTIF_STDCALL stdnsbstr(const char* channel);
+
+/* The same operations under the cdecl convention. */
 FICTIF_API int FICTIF_CDECL cea(int channel);
 FICTIF_API double FICTIF_CDECL cead(int channel);
 FICTIF_API int FICTIF_CDECL ceb(int channel);
@@ -81,6 +106,22 @@ FICTIF_API const char* FICTIF_CDECL cneb(int channel);
 FICTIF_API const char* FICTIF_CDECL cnsb(int channel);
 FICTIF_API const char* FICTIF_CDECL ctitre(void);
 FICTIF_API const char* FICTIF_CDECL cdetail(void);
+FICTIF_API double FICTIF_CDECL ceadouble(double channel);
+FICTIF_API const char* FICTIF_CDECL cneadouble(double channel);
+FICTIF_API double FICTIF_CDECL csadouble(double channel, double value);
+FICTIF_API const char* FICTIF_CDECL cnsadouble(double channel);
+FICTIF_API double FICTIF_CDECL cebdouble(double channel);
+FICTIF_API const char* FICTIF_CDECL cnebdouble(double channel);
+FICTIF_API double FICTIF_CDECL csbdouble(double channel, double value);
+FICTIF_API const char* FICTIF_CDECL cnsbdouble(double channel);
+FICTIF_API const char* FICTIF_CDECL ceadstr(const char* channel);
+FICTIF_API const char* FICTIF_CDECL cneadstr(const char* channel);
+FICTIF_API const char* FICTIF_CDECL csadstr(const char* channel, const char* value);
+FICTIF_API const char* FICTIF_CDECL cnsadstr(const char* channel);
+FICTIF_API const char* FICTIF_CDECL cebstr(const char* channel);
+FICTIF_API const char* FICTIF_CDECL cnebstr(const char* channel);
+FICTIF_API const char* FICTIF_CDECL csbstr(const char* channel, const char* value);
+FICTIF_API const char* FICTIF_CDECL cnsbstr(const char* channel);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -39,10 +39,10 @@ TEST_P(BadInputTest, ReadsAnswerInBandForEveryChannel)
         ASSERT_EQ(ops.rsad(channel), channel == 0 ? 0.0 : -777.0) << channel;
         ASSERT_EQ(ops.rsb(channel), channel >= 0 && channel <= 3 ? 0 : 777) << channel;
         for (auto name : {ops.nea, ops.nead, ops.nsa, ops.nsad, ops.neb, ops.nsb}) {
-            const char* text = name(channel);
-            ASSERT_NE(text, nullptr) << channel;
+            const char* name_text = name(channel);
+            ASSERT_NE(name_text, nullptr) << channel;
             if (channel < 0 || channel > 3) {
-                ASSERT_STREQ(text, "") << channel;
+                ASSERT_STREQ(name_text, "") << channel;
             }
         }
     }

@@ -10,7 +10,7 @@
 
 namespace fictif::test {
 
-inline bool is_built(const catalogue::Function& f) { return f.flavour == catalogue::Flavour::Native; }
+inline bool is_built(const catalogue::Function&) { return true; }
 
 inline std::vector<catalogue::Function> built_functions()
 {

@@ -75,6 +75,35 @@ NativeOps bind_native(const Library& library, Entry entry)
     return ops;
 }
 
+FloatingOps bind_floating(const Library& library, Entry entry)
+{
+    FloatingOps ops;
+    ops.ead = bind<double, double>(library, entry, "eadouble");
+    ops.eb = bind<double, double>(library, entry, "ebdouble");
+    ops.sad = bind<double, double, double>(library, entry, "sadouble");
+    ops.sb = bind<double, double, double>(library, entry, "sbdouble");
+    ops.nead = bind<const char*, double>(library, entry, "neadouble");
+    ops.nsad = bind<const char*, double>(library, entry, "nsadouble");
+    ops.neb = bind<const char*, double>(library, entry, "nebdouble");
+    ops.nsb = bind<const char*, double>(library, entry, "nsbdouble");
+    return ops;
+}
+
+TextOps bind_text(const Library& library, Entry entry)
+{
+    using T = const char*;
+    TextOps ops;
+    ops.ead = bind<T, T>(library, entry, "eadstr");
+    ops.eb = bind<T, T>(library, entry, "ebstr");
+    ops.nead = bind<T, T>(library, entry, "neadstr");
+    ops.nsad = bind<T, T>(library, entry, "nsadstr");
+    ops.neb = bind<T, T>(library, entry, "nebstr");
+    ops.nsb = bind<T, T>(library, entry, "nsbstr");
+    ops.sad = bind<T, T, T>(library, entry, "sadstr");
+    ops.sb = bind<T, T, T>(library, entry, "sbstr");
+    return ops;
+}
+
 bool OutputSnapshot::operator==(const OutputSnapshot& other) const
 {
     // Doubles compare bit for bit: -0.0 and NaN must survive unchanged.

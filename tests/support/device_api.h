@@ -22,7 +22,8 @@ std::string entry_label(Entry entry);
 // The entries a host can bind on this platform.
 const std::vector<Entry>& entries();
 
-// The exported name of `stem`'s function (native flavour) under `entry`.
+// The exported name of the function `stem` (with its flavour suffix, e.g.
+// "eadouble") under `entry`.
 std::string export_name(const std::string& stem, Entry entry);
 
 struct NativeOps {
@@ -34,9 +35,24 @@ struct NativeOps {
     std::function<const char*()> titre, detail;
 };
 
-// Binds every native operation; a missing export is a test failure and
-// leaves its member empty.
+// The floating flavour: every argument a double.
+struct FloatingOps {
+    std::function<double(double)> ead, eb;
+    std::function<double(double, double)> sad, sb;
+    std::function<const char*(double)> nead, nsad, neb, nsb;
+};
+
+// The text flavour: every argument a text.
+struct TextOps {
+    std::function<const char*(const char*)> ead, eb, nead, nsad, neb, nsb;
+    std::function<const char*(const char*, const char*)> sad, sb;
+};
+
+// Binds every operation of a flavour; a missing export is a test failure
+// and leaves its member empty.
 NativeOps bind_native(const Library& library, Entry entry);
+FloatingOps bind_floating(const Library& library, Entry entry);
+TextOps bind_text(const Library& library, Entry entry);
 
 // Everything the output memory holds, read through the std read-backs.
 struct OutputSnapshot {

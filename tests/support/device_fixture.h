@@ -36,9 +36,13 @@ protected:
         FreshLibrary::SetUp();
         ops = bind_native(library(), GetParam());
         std_ops = bind_native(library(), Entry::Std);
+        floating = bind_floating(library(), GetParam());
+        text = bind_text(library(), GetParam());
     }
     NativeOps ops;      // under the entry being tested
     NativeOps std_ops;  // the std entry, for observing state independently
+    FloatingOps floating;
+    TextOps text;
 };
 
 inline std::string entry_name(const ::testing::TestParamInfo<Entry>& info)

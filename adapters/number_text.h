@@ -1,0 +1,27 @@
+// Numbers read from and written to text exactly as the C library's atof
+// and "%f" do in the "C" locale, by code that travels inside the library:
+// the same answer on every platform, whatever runtime or locale the host has.
+#ifndef FICTIF_ADAPTERS_NUMBER_TEXT_H
+#define FICTIF_ADAPTERS_NUMBER_TEXT_H
+
+#include <cstddef>
+
+namespace fictif {
+
+// The longest "%f" text of a float, -FLT_MAX, has 47 characters.
+constexpr std::size_t kFixedTextSize = 48;
+
+// atof(text): leading white space, a sign, then a decimal number (digits,
+// point, exponent), a hexadecimal "0x" number, "inf", "infinity" or "nan"
+// (with an optional "(chars)"), any case. Correctly rounded; out of range
+// gives infinity or zero; no number at all gives 0.0. A null text reads as
+// the empty text.
+double parse_number_text(const char* text);
+
+// sprintf(out, "%f", value): fixed notation with six decimals, correctly
+// rounded; "inf", "-inf", "nan", "-nan" for the special values.
+void format_fixed6(float value, char (&out)[kFixedTextSize]);
+
+}  // namespace fictif
+
+#endif

@@ -1,0 +1,67 @@
+// The steps of the text flavour, shared by its std and c entries: parse each
+// text (the value first, then the channel), call the std floating operation
+// and, for a value result, return it as text in the shared result buffer.
+#ifndef FICTIF_ADAPTERS_TEXT_OPS_H
+#define FICTIF_ADAPTERS_TEXT_OPS_H
+
+#include "fictif.h"
+#include "fp_environment.h"
+#include "number_text.h"
+
+namespace fictif::text {
+
+// Narrows `result` to single precision (monFloat), formats it into the
+// shared buffer (maChaine) and returns the buffer.
+const char* publish_result(double result);
+
+inline const char* ead(const char* channel)
+{
+    const DefaultFloatingEnvironment environment;
+    return publish_result(stdeadouble(parse_number_text(channel)));
+}
+
+inline const char* sad(const char* channel, const char* value)
+{
+    const DefaultFloatingEnvironment environment;
+    const double v = parse_number_text(value);
+    return publish_result(stdsadouble(parse_number_text(channel), v));
+}
+
+inline const char* eb(const char* channel)
+{
+    const DefaultFloatingEnvironment environment;
+    return publish_result(stdebdouble(parse_number_text(channel)));
+}
+
+inline const char* sb(const char* channel, const char* value)
+{
+    const DefaultFloatingEnvironment environment;
+    const double v = parse_number_text(value);
+    return publish_result(stdsbdouble(parse_number_text(channel), v));
+}
+
+// Name operations hand back the name text itself; the buffer is untouched.
+inline const char* nead(const char* channel)
+{
+    const DefaultFloatingEnvironment environment;
+    return stdneadouble(parse_number_text(channel));
+}
+inline const char* nsad(const char* channel)
+{
+    const DefaultFloatingEnvironment environment;
+    return stdnsadouble(parse_number_text(channel));
+}
+inline const char* neb(const char* channel)
+{
+    const DefaultFloatingEnvironment environment;
+    return stdnebdouble(parse_number_text(channel));
+}
+inline const char* nsb(const char* channel)
+{
+    const DefaultFloatingEnvironment environment;
+    return stdnsbdouble(parse_number_text(channel));
+}
+
+}  // namespace fictif::text
+
+#endif

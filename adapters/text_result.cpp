@@ -1,0 +1,16 @@
+// The shared result buffer of the text flavour: one for both prefixes and
+// all four value operations, overwritten by each call; zero from load.
+#include "number_text.h"
+#include "text_ops.h"
+
+namespace {
+float monFloat;                                // the result, narrowed
+char maChaine[fictif::kFixedTextSize];         // its "%f" text
+}  // namespace
+
+const char* fictif::text::publish_result(double result)
+{
+    monFloat = static_cast<float>(result);  // to nearest, ties to even
+    format_fixed6(monFloat, maChaine);
+    return maChaine;
+}

@@ -1,0 +1,45 @@
+// Direct access to the x86 floating-point control registers, to play a host
+// that changed them.
+#ifndef FICTIF_TESTS_FP_CONTROL_H
+#define FICTIF_TESTS_FP_CONTROL_H
+
+#include <cstdint>
+
+namespace fictif::test {
+
+struct FpControl {
+    std::uint32_t mxcsr;  // SSE control and status
+    std::uint16_t x87;    // x87 control word
+
+    static FpControl read()
+    {
+        FpControl c{};
+        __asm__ volatile("stmxcsr %0" : "=m"(c.mxcsr));
+        __asm__ volatile("fnstcw %0" : "=m"(c.x87));
+        return c;
+    }
+    void write() const
+    {
+        __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+        __asm__ volatile("fldcw %0" : : "m"(x87));
+    }
+    // Everything but the sticky exception flags of MXCSR.
+    std::uint32_t mxcsr_controls() const { return mxcsr & ~0x3Fu; }
+};
+
+constexpr std::uint32_t kMxcsrInvalidMask = 1u << 7, kMxcsrOverflowMask = 1u << 10, kMxcsrZeroDivideMask = 1u << 9;
+constexpr std::uint16_t kX87InvalidMask = 1u << 0, kX87ZeroDivideMask = 1u << 2, kX87OverflowMask = 1u << 3;
+
+// Unmasks invalid-operation, divide-by-zero and overflow on both units, as
+// some Pascal runtimes do, and clears the sticky flags.
+inline FpControl trapping_controls(const FpControl& from)
+{
+    FpControl c = from;
+    c.mxcsr &= ~(kMxcsrInvalidMask | kMxcsrOverflowMask | kMxcsrZeroDivideMask | 0x3Fu);
+    c.x87 = static_cast<std::uint16_t>(c.x87 & ~(kX87InvalidMask | kX87ZeroDivideMask | kX87OverflowMask));
+    return c;
+}
+
+}  // namespace fictif::test
+
+#endif

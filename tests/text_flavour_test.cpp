@@ -1,0 +1,169 @@
+// The text flavour: every argument a number written as text, every value
+// result the "%f" text of the result narrowed to float, in one shared buffer.
+#include <clocale>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "device_fixture.h"
+#include "fp_control.h"
+
+namespace fictif::test {
+namespace {
+
+class TextFlavourTest : public NativeOpsTest {};
+
+struct TextCase {
+    const char* channel;
+    const char* expected;
+};
+
+TEST_P(TextFlavourTest, AnalogInputReadings)
+{
+    static const TextCase cases[] = {
+        {"1", "3.330000"}, {"2", "6.660000"}, {"3", "-777.000000"}, {"-1", "-3.330000"},
+        {"abc", "0.000000"}, {"", "0.000000"}, {" 2", "6.660000"}, {"\t\n+1.9xyz", "3.330000"},
+        {"1e10", "-7151120384.000000"},  // channel INT_MIN, narrowed to float
+        {"nan", "-7151120384.000000"}, {"-inf", "-7151120384.000000"}, {"0x1", "3.330000"},
+        {"2,9", "6.660000"}, {"--1", "0.000000"}, {"+-1", "0.000000"}, {"0x", "0.000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        EXPECT_STREQ(text.ead(c.channel), c.expected);
+    }
+}
+
+TEST_P(TextFlavourTest, BinaryInputs)
+{
+    EXPECT_STREQ(text.eb("0"), "0.000000");
+    EXPECT_STREQ(text.eb("1"), "1.000000");
+    EXPECT_STREQ(text.eb("1.99"), "1.000000");
+    EXPECT_STREQ(text.eb("2"), "777.000000");
+    EXPECT_STREQ(text.eb("-0.5"), "0.000000");
+}
+
+TEST_P(TextFlavourTest, AnalogWriteStoresTheValueAsParsedNotAsPrinted)
+{
+    EXPECT_STREQ(text.sad("0", "123456789"), "123456792.000000");
+    EXPECT_EQ(std_ops.rsad(0), 123456789.0);
+    EXPECT_STREQ(text.sad("0", "0.1"), "0.100000");
+    EXPECT_EQ(std_ops.rsad(0), 0.1);
+    EXPECT_STREQ(text.sad("0", "2,5"), "2.000000");  // parsing stops at the comma
+    EXPECT_EQ(std_ops.rsad(0), 2.0);
+    EXPECT_STREQ(text.sad("1", "5"), "-777.000000");
+    EXPECT_EQ(std_ops.rsad(0), 2.0);
+    EXPECT_STREQ(text.sad("0", "abc"), "0.000000");
+    EXPECT_EQ(std_ops.rsad(0), 0.0);
+    EXPECT_STREQ(text.sad("0", "1e400"), "inf");
+    EXPECT_STREQ(text.sad("0", "-1e39"), "-inf");  // beyond float, within double
+    EXPECT_EQ(std_ops.rsad(0), -1e39);
+    EXPECT_STREQ(text.sad("0", "-nan"), "-nan");
+    EXPECT_STREQ(text.sad("0", "0x1.8p1"), "3.000000");
+    EXPECT_STREQ(text.sad("0", "1e-400"), "0.000000");
+    EXPECT_STREQ(text.sad("0", "0.0078125"), "0.007812");  // exact tie: to even
+}
+
+TEST_P(TextFlavourTest, LongestResultsAreNeverCut)
+{
+    EXPECT_STREQ(text.sad("0", "-3.4028234663852886e38"), "-340282346638528859811704183484516925440.000000");
+    EXPECT_EQ(std::strlen(text.sad("0", "-3.4028234663852886e38")), 47u);
+    EXPECT_STREQ(text.sad("0", "1e24"), "1000000013848427855085568.000000");
+    EXPECT_STREQ(text.sad("0", "3.4028235677973366e38"), "inf");  // rounds past FLT_MAX
+}
+
+TEST_P(TextFlavourTest, RelayWrites)
+{
+    EXPECT_STREQ(text.sb("0", "0.7"), "0.000000");
+    EXPECT_EQ(std_ops.rsb(0), 0);
+    EXPECT_STREQ(text.sb("3", "-2.5"), "-2.000000");
+    EXPECT_EQ(std_ops.rsb(3), 1);
+    EXPECT_STREQ(text.sb("1", "16777217"), "16777216.000000");  // the int result, narrowed
+    EXPECT_EQ(std_ops.rsb(1), 1);
+    EXPECT_STREQ(text.sb("1", "off"), "0.000000");
+    EXPECT_EQ(std_ops.rsb(1), 0);
+    EXPECT_STREQ(text.sb("9", "5"), "5.000000");
+}
+
+TEST_P(TextFlavourTest, NamesAreTheNativeTextsAndLeaveTheBufferAlone)
+{
+    const char* buffer = text.eb("1");
+    EXPECT_EQ(text.nead("2"), std_ops.nead(2));
+    EXPECT_STREQ(text.nead("2"), "temp\xE9" "rature fictive\xB0" "C");
+    EXPECT_EQ(text.nsad("0"), std_ops.nsad(0));
+    EXPECT_EQ(text.neb("1"), std_ops.neb(1));
+    EXPECT_EQ(text.nsb("3.5"), std_ops.nsb(3));
+    EXPECT_EQ(text.nead("x"), std_ops.nead(0));
+    EXPECT_STREQ(text.nsb("4"), "");
+    EXPECT_STREQ(buffer, "1.000000");
+}
+
+TEST_P(TextFlavourTest, OneBufferServesEveryValueOperationAndBothPrefixes)
+{
+    const TextOps c = bind_text(library(), Entry::Cdecl);
+    const TextOps s = bind_text(library(), Entry::Std);
+    const char* p = text.eb("0");
+    EXPECT_EQ(text.eb("1"), p);
+    EXPECT_STREQ(p, "1.000000");
+    EXPECT_EQ(c.ead("1"), p);
+    EXPECT_EQ(s.sad("0", "4"), p);
+    EXPECT_EQ(c.sb("0", "1"), p);
+    EXPECT_STREQ(p, "1.000000");
+}
+
+TEST_P(TextFlavourTest, NullTextReadsAsEmpty)
+{
+    EXPECT_STREQ(text.ead(nullptr), "0.000000");
+    EXPECT_STREQ(text.sad("0", nullptr), "0.000000");
+    EXPECT_STREQ(text.sad(nullptr, "1.5"), "1.500000");
+    EXPECT_STREQ(text.sb(nullptr, nullptr), "0.000000");
+    EXPECT_EQ(text.nead(nullptr), std_ops.nead(0));
+}
+
+TEST_P(TextFlavourTest, HostFloatingPointSettingsChangeNothing)
+{
+    const FpControl saved = FpControl::read();
+    FpControl hostile = trapping_controls(saved);
+    hostile.mxcsr = (hostile.mxcsr & ~0x6000u) | 0x4000u;  // round upward
+    hostile.x87 = static_cast<std::uint16_t>((hostile.x87 & ~0x0F00u) | 0x0B00u);  // extended, upward
+    std::string results[5];
+    hostile.write();
+    results[0] = text.sad("0", "0.1");
+    results[1] = text.sad("0", "1e400");
+    results[2] = text.sad("0", "nan");
+    results[3] = text.ead("1e10");
+    results[4] = text.sad("0", "16777217");  // halfway between two floats
+    const FpControl after = FpControl::read();
+    saved.write();
+    EXPECT_EQ(after.mxcsr_controls(), hostile.mxcsr_controls());
+    EXPECT_EQ(after.x87, hostile.x87);
+    EXPECT_EQ(results[0], "0.100000");
+    EXPECT_EQ(results[1], "inf");
+    EXPECT_EQ(results[2], "nan");
+    EXPECT_EQ(results[3], "-7151120384.000000");
+    EXPECT_EQ(results[4], "16777216.000000");
+}
+
+TEST_P(TextFlavourTest, HostLocaleChangesNothing)
+{
+    const char* french = nullptr;
+    for (const char* name : {"fr_FR.UTF-8", "fr_FR", "French_France.1252", "French", "de_DE.UTF-8"}) {
+        if (std::setlocale(LC_ALL, name)) {
+            french = name;
+            break;
+        }
+    }
+    if (!french) GTEST_SKIP() << "no locale with a decimal comma on this system";
+    const std::string separator = std::localeconv()->decimal_point;
+    const std::string result = text.sad("0", "2.5");
+    const std::string comma = text.sad("0", "2,5");
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(separator, ",") << french;
+    EXPECT_EQ(result, "2.500000");
+    EXPECT_EQ(comma, "2.000000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, TextFlavourTest, testing::ValuesIn(entries()), entry_name);
+
+}  // namespace
+}  // namespace fictif::test
