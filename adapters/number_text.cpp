@@ -46,17 +46,18 @@ bool is_overflow(const char* p, const char* end, bool hex)
     return magnitude + exponent > 0;
 }
 
-// Parses the unsigned number at [p, end): from_chars in `format`, with its
-// out-of-range report turned into the value strtod gives.
-double parse_unsigned(const char* p, const char* end, std::chars_format format)
+// Parses the unsigned number at [p, end) into `value`: from_chars in
+// `format`, with its out-of-range report turned into the value strtod
+// gives. False when there is no number there.
+bool parse_unsigned(const char* p, const char* end, std::chars_format format, double& value)
 {
-    double value = 0.0;
     const auto result = std::from_chars(p, end, value, format);
     if (result.ec == std::errc::result_out_of_range) {
-        return is_overflow(p, end, format == std::chars_format::hex) ? std::numeric_limits<double>::infinity() : 0.0;
+        const bool overflow = is_overflow(p, end, format == std::chars_format::hex);
+        value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+        return true;
     }
-    if (result.ec != std::errc()) return 0.0;
-    return value;
+    return result.ec == std::errc();
 }
 
 }  // namespace
@@ -72,14 +73,15 @@ double parse_number_text(const char* text)
     // from_chars would take a second sign; strtod finds no number there.
     if (p < end && (*p == '+' || *p == '-')) return 0.0;
 
-    double magnitude;
+    double magnitude = 0.0;
     if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
         const char* digits = p + 2;
         const bool has_digits =
             digits < end && (is_hex_digit(*digits) || (*digits == '.' && digits + 1 < end && is_hex_digit(digits[1])));
-        magnitude = has_digits ? parse_unsigned(digits, end, std::chars_format::hex) : 0.0;  // "0x" alone reads 0
-    } else {
-        magnitude = parse_unsigned(p, end, std::chars_format::general);
+        if (has_digits && !parse_unsigned(digits, end, std::chars_format::hex, magnitude)) magnitude = 0.0;
+        // without hex digits, the number is the "0" before the x
+    } else if (!parse_unsigned(p, end, std::chars_format::general, magnitude)) {
+        return 0.0;  // no number at all: +0.0, whatever sign came first
     }
     return negative ? -magnitude : magnitude;
 }

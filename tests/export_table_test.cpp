@@ -63,6 +63,20 @@ TEST_F(ExportTable, ImportsOnlyKernel32AndMsvcrt)
     EXPECT_EQ(imports, (std::vector<std::string>{"kernel32.dll", "msvcrt.dll"}));
 }
 
+// Numbers are parsed and printed by code inside the library: the system's
+// C runtime differs between Windows versions and from Wine's.
+TEST_F(ExportTable, ImportsNoNumberConversionFromTheCRuntime)
+{
+    static const char* const conversions[] = {
+        "atof", "strtod", "strtof", "_atof_l", "_strtod_l", "sscanf", "sprintf", "_sprintf_l",
+        "snprintf", "_snprintf", "vsprintf", "_vsnprintf", "vsnprintf", "_ecvt", "_fcvt", "_gcvt",
+    };
+    ASSERT_FALSE(image.imported_functions.empty());
+    for (const char* name : conversions) {
+        EXPECT_EQ(std::count(image.imported_functions.begin(), image.imported_functions.end(), name), 0) << name;
+    }
+}
+
 TEST_F(ExportTable, MachineMatchesTheTarget)
 {
 #if defined(__i386__)

@@ -93,6 +93,15 @@ bool read_pe_image(const std::string& path, PeImage& image, std::string& error)
                 const std::uint32_t name = r.u32(d + 12);
                 if (name == 0) break;
                 image.imports.push_back(r.text(at(name)));
+                const std::uint32_t lookup = r.u32(d) != 0 ? r.u32(d) : r.u32(d + 16);
+                const std::uint32_t entry_size = pe32_plus ? 8 : 4;
+                for (std::size_t e = at(lookup);; e += entry_size) {
+                    const std::uint32_t low = r.u32(e);
+                    const std::uint32_t high = pe32_plus ? r.u32(e + 4) : 0;
+                    if (low == 0 && high == 0) break;
+                    const bool by_ordinal = pe32_plus ? (high & 0x80000000u) != 0 : (low & 0x80000000u) != 0;
+                    if (!by_ordinal) image.imported_functions.push_back(r.text(at(low) + 2));
+                }
             }
         }
     } catch (const std::exception& e) {

@@ -22,6 +22,7 @@ struct PeImage {
     std::uint32_t function_count = 0;  // entries of the export address table
     std::vector<PeExport> exports;     // in name-table order
     std::vector<std::string> imports;  // imported DLL names
+    std::vector<std::string> imported_functions;  // imported by name, from every DLL
 };
 
 // Parses `path`; on failure returns false and says why in `error`.

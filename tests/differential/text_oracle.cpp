@@ -1,0 +1,43 @@
+#include "text_oracle.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace fictif::test {
+namespace {
+
+std::string fixed6(float f)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(f));
+    return buffer;
+}
+
+// The relay value a double stands for: truncation, INT_MIN when none.
+int truncated(double d)
+{
+    if (std::isnan(d) || d <= -2147483649.0 || d >= 2147483648.0) return INT_MIN;
+    return static_cast<int>(d);
+}
+
+}  // namespace
+
+OracleAnswer oracle_answer(const std::string& text)
+{
+    OracleAnswer a;
+    a.parsed = std::strtod(text.c_str(), nullptr);
+    a.value_text = fixed6(static_cast<float>(a.parsed));
+    a.relay_text = fixed6(static_cast<float>(truncated(a.parsed)));
+    return a;
+}
+
+bool same_parse(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace fictif::test

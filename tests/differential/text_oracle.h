@@ -1,0 +1,26 @@
+// What the C library answers for a text given to the text flavour: glibc's
+// strtod, narrowed to float, printed with "%f". The reference that the
+// library's own parsing and formatting are compared with.
+#ifndef FICTIF_TESTS_TEXT_ORACLE_H
+#define FICTIF_TESTS_TEXT_ORACLE_H
+
+#include <string>
+
+namespace fictif::test {
+
+struct OracleAnswer {
+    double parsed;           // strtod(text)
+    std::string value_text;  // "%f" of (float)parsed: what stdsadstr("0", text) returns
+    std::string relay_text;  // "%f" of the relay value text truncated: stdsbstr("0", text)
+};
+
+// Requires the "C" locale and round-to-nearest, as a program starts.
+OracleAnswer oracle_answer(const std::string& text);
+
+// Whether two parsed doubles agree: bit for bit, except that NaNs agree
+// when their signs do (the payload a NaN text spells is not kept).
+bool same_parse(double a, double b);
+
+}  // namespace fictif::test
+
+#endif
