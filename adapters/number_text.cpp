@@ -12,6 +12,42 @@ namespace {
 bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether [p, end) starts with `word`, in any case.
+bool starts_with_word(const char* p, const char* end, const char* word)
+{
+    for (; *word; ++word, ++p) {
+        if (p == end || lower(*p) != *word) return false;
+    }
+    return true;
+}
+
+// The end of the number strtod reads at p: a mantissa of digits with an
+// optional point (at least one digit), then an exponent if one is complete.
+// Returns p when there is no number. `hex` reads hex digits and a 'p'
+// exponent instead of decimal digits and an 'e' one.
+const char* number_end(const char* p, const char* end, bool hex)
+{
+    const auto mantissa_digit = hex ? is_hex_digit : is_digit;
+    const char* q = p;
+    bool any_digit = false;
+    while (q < end && mantissa_digit(*q)) ++q, any_digit = true;
+    if (q < end && *q == '.') {
+        ++q;
+        while (q < end && mantissa_digit(*q)) ++q, any_digit = true;
+    }
+    if (!any_digit) return p;
+    if (q < end && lower(*q) == (hex ? 'p' : 'e')) {
+        const char* e = q + 1;
+        if (e < end && (*e == '+' || *e == '-')) ++e;
+        if (e < end && is_digit(*e)) {
+            while (e < end && is_digit(*e)) ++e;
+            q = e;
+        }
+    }
+    return q;
+}
 
 // For a number that std::from_chars found out of range: whether it lies
 // above the range (else below it), judged by the position of its first
@@ -19,26 +55,25 @@ bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >
 // beyond 1 either way that this rough measure cannot mistake them.
 bool is_overflow(const char* p, const char* end, bool hex)
 {
-    const auto is_mantissa_digit = hex ? is_hex_digit : is_digit;
-    long magnitude = 0;  // digits (hex: bits) before the point, from the first significant one
+    const auto mantissa_digit = hex ? is_hex_digit : is_digit;
+    const long digit_weight = hex ? 4 : 1;  // hex: in bits
+    long magnitude = 0;
     bool significant = false, after_point = false;
-    for (; p < end; ++p) {
+    for (; p < end && (*p == '.' || mantissa_digit(*p)); ++p) {
         if (*p == '.') {
             after_point = true;
-        } else if (is_mantissa_digit(*p)) {
-            significant = significant || *p != '0';
-            if (!after_point && significant) magnitude += hex ? 4 : 1;
-            if (after_point && !significant) magnitude -= hex ? 4 : 1;
-        } else {
-            break;
+            continue;
         }
+        significant = significant || *p != '0';
+        if (!after_point && significant) magnitude += digit_weight;
+        if (after_point && !significant) magnitude -= digit_weight;
     }
     long exponent = 0;
-    if (p < end && (hex ? (*p == 'p' || *p == 'P') : (*p == 'e' || *p == 'E'))) {
+    if (p < end) {  // the exponent, whole: number_end vouched for it
         ++p;
-        const bool negative = p < end && *p == '-';
-        if (p < end && (*p == '-' || *p == '+')) ++p;
-        for (; p < end && is_digit(*p); ++p) {
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        for (; p < end; ++p) {
             if (exponent < 1000000000L) exponent = exponent * 10 + (*p - '0');
         }
         if (negative) exponent = -exponent;
@@ -46,18 +81,16 @@ bool is_overflow(const char* p, const char* end, bool hex)
     return magnitude + exponent > 0;
 }
 
-// Parses the unsigned number at [p, end) into `value`: from_chars in
-// `format`, with its out-of-range report turned into the value strtod
-// gives. False when there is no number there.
-bool parse_unsigned(const char* p, const char* end, std::chars_format format, double& value)
+// The value of the number [p, end), which number_end delimited exactly.
+double number_value(const char* p, const char* end, bool hex)
 {
+    double value = 0.0;
+    const auto format = hex ? std::chars_format::hex : std::chars_format::general;
     const auto result = std::from_chars(p, end, value, format);
     if (result.ec == std::errc::result_out_of_range) {
-        const bool overflow = is_overflow(p, end, format == std::chars_format::hex);
-        value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
-        return true;
+        return is_overflow(p, end, hex) ? std::numeric_limits<double>::infinity() : 0.0;
     }
-    return result.ec == std::errc();
+    return value;
 }
 
 }  // namespace
@@ -70,18 +103,23 @@ double parse_number_text(const char* text)
     while (p < end && is_space(*p)) ++p;
     bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-    // from_chars would take a second sign; strtod finds no number there.
-    if (p < end && (*p == '+' || *p == '-')) return 0.0;
 
-    double magnitude = 0.0;
-    if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    // The subject is delimited here, by strtod's grammar, so that only a
+    // well-formed number reaches from_chars, whose own grammar is looser.
+    double magnitude;
+    if (starts_with_word(p, end, "inf")) {
+        magnitude = std::numeric_limits<double>::infinity();  // "infinity" reads the same
+    } else if (starts_with_word(p, end, "nan")) {
+        magnitude = std::numeric_limits<double>::quiet_NaN();  // any "(chars)" after it reads the same
+    } else if (end - p >= 2 && p[0] == '0' && lower(p[1]) == 'x') {
         const char* digits = p + 2;
-        const bool has_digits =
-            digits < end && (is_hex_digit(*digits) || (*digits == '.' && digits + 1 < end && is_hex_digit(digits[1])));
-        if (has_digits && !parse_unsigned(digits, end, std::chars_format::hex, magnitude)) magnitude = 0.0;
-        // without hex digits, the number is the "0" before the x
-    } else if (!parse_unsigned(p, end, std::chars_format::general, magnitude)) {
-        return 0.0;  // no number at all: +0.0, whatever sign came first
+        const char* number = number_end(digits, end, true);
+        // Without hex digits the number is the "0" before the x.
+        magnitude = number == digits ? 0.0 : number_value(digits, number, true);
+    } else {
+        const char* number = number_end(p, end, false);
+        if (number == p) return 0.0;  // no number at all: +0.0, whatever sign came first
+        magnitude = number_value(p, number, false);
     }
     return negative ? -magnitude : magnitude;
 }

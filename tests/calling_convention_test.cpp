@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "built_surface.h"
 #include "library.h"
 #include "measured_call.h"
 
@@ -23,7 +22,7 @@ struct CalledName {
 std::vector<CalledName> every_function_name()
 {
     std::vector<CalledName> names;
-    for (const auto& f : built_functions()) {
+    for (const auto& f : catalogue::functions()) {
         names.push_back({f.name, f});
         if (f.convention == catalogue::Convention::Std) names.push_back({f.decorated_name(), f});
     }

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "built_surface.h"
 #include "library.h"
 
 namespace fictif::test {
@@ -46,7 +45,7 @@ TEST(ExportList, NamesTheInterfaceInByteOrder)
 {
     std::vector<std::string> names;
     for (const DefLine& l : read_def(FICTIF_DEF_FILE)) names.push_back(l.name);
-    EXPECT_EQ(names, built_export_names(true));
+    EXPECT_EQ(names, catalogue::export_names(true));
 }
 
 TEST(ExportList, PlainStdNamesAliasTheirDecoratedSymbol)

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "built_surface.h"
 #include "library.h"
 #include "pe_image.h"
 
@@ -26,7 +25,7 @@ TEST_F(ExportTable, ExportsExactlyTheInterfaceInByteOrder)
 {
     std::vector<std::string> names;
     for (const PeExport& e : image.exports) names.push_back(e.name);
-    EXPECT_EQ(names, built_export_names(true));
+    EXPECT_EQ(names, catalogue::export_names(true));
     EXPECT_EQ(image.dll_name, "fictif.dll");
 }
 
@@ -45,7 +44,7 @@ TEST_F(ExportTable, DecoratedAliasSharesItsPlainNamesAddress)
 {
     std::map<std::string, std::uint32_t> rva;
     for (const PeExport& e : image.exports) rva[e.name] = e.rva;
-    for (const auto& f : built_functions()) {
+    for (const auto& f : catalogue::functions()) {
         if (f.convention != catalogue::Convention::Std) continue;
         ASSERT_TRUE(rva.count(f.name) && rva.count(f.decorated_name())) << f.name;
         EXPECT_EQ(rva[f.name], rva[f.decorated_name()]) << f.decorated_name();

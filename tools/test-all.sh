@@ -9,7 +9,8 @@ tools/setup.sh
 fictif_wine_start
 trap fictif_wine_stop EXIT
 
-presets=(${FICTIF_PRESETS:-linux linux-asan win32 win64})
+# linux runs first: its tests write the corpus the other targets read.
+presets=(${FICTIF_PRESETS:-linux linux-asan linux-fuzz win32 win64})
 jobs=$(nproc)
 for preset in "${presets[@]}"; do
   echo "=== $preset"

@@ -19,7 +19,8 @@ std::string format_case(const CorpusCase& c)
 {
     static const char digits[] = "0123456789abcdef";
     std::string line;
-    for (unsigned char b : c.text) {
+    for (char ch : c.text) {
+        const auto b = static_cast<unsigned char>(ch);
         line += digits[b >> 4];
         line += digits[b & 15];
     }

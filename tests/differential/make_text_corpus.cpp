@@ -30,7 +30,7 @@ public:
         case 0: case 1: case 2: return decorate(random_decimal());
         case 3: return decorate(near_float_boundary());
         case 4: return decorate(near_double_halfway());
-        case 5: return decorate(hexadecimal());
+        case 5: return decorate(hexadecimal()) + (chance(3) ? garbage() : "");
         case 6: return decorate(special_name());
         case 7: return random_decimal() + garbage();
         case 8: return junk();
@@ -146,6 +146,7 @@ private:
     {
         static const char* const tails[] = {
             "e", "e+", "e-", "e+x", ".", "..2", ",5", "x", " 1", "e5.5", "E", "p3", "f", "\xE9", "%", "e99999999999999999999",
+            "e+-5", "e-+2", "e--1", "p+-3", "p-+3", "P+", "p",
         };
         return tails[pick(sizeof tails / sizeof tails[0])];
     }

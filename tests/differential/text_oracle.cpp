@@ -16,21 +16,20 @@ std::string fixed6(float f)
     return buffer;
 }
 
-// The relay value a double stands for: truncation, INT_MIN when none.
-int truncated(double d)
+}  // namespace
+
+int truncated_to_int(double d)
 {
     if (std::isnan(d) || d <= -2147483649.0 || d >= 2147483648.0) return INT_MIN;
     return static_cast<int>(d);
 }
-
-}  // namespace
 
 OracleAnswer oracle_answer(const std::string& text)
 {
     OracleAnswer a;
     a.parsed = std::strtod(text.c_str(), nullptr);
     a.value_text = fixed6(static_cast<float>(a.parsed));
-    a.relay_text = fixed6(static_cast<float>(truncated(a.parsed)));
+    a.relay_text = fixed6(static_cast<float>(truncated_to_int(a.parsed)));
     return a;
 }
 

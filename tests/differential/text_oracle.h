@@ -14,6 +14,10 @@ struct OracleAnswer {
     std::string relay_text;  // "%f" of the relay value text truncated: stdsbstr("0", text)
 };
 
+// The int a double stands for as a channel or relay value: truncation
+// toward zero, INT_MIN for NaN and for values outside the int range.
+int truncated_to_int(double d);
+
 // Requires the "C" locale and round-to-nearest, as a program starts.
 OracleAnswer oracle_answer(const std::string& text);
 

@@ -30,7 +30,8 @@ void append_utf8(std::string& out, char32_t cp)
 std::string utf8_from_cp1252(const std::string& text)
 {
     std::string out;
-    for (unsigned char byte : text) {
+    for (char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
         append_utf8(out, byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : char32_t{byte});
     }
     return out;
@@ -39,7 +40,7 @@ std::string utf8_from_cp1252(const std::string& text)
 std::size_t display_width(const std::string& utf8)
 {
     std::size_t width = 0;
-    for (unsigned char byte : utf8) width += (byte & 0xC0) != 0x80;
+    for (char ch : utf8) width += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
     return width;
 }
 

@@ -11,14 +11,14 @@ using catalogue::Convention;
 using catalogue::Kind;
 
 template <class R, class... A>
-R call_as(const void* address, Convention convention, A... args)
+R call_as(void* address, Convention convention, A... args)
 {
     if (convention == Convention::Cdecl) return reinterpret_cast<R(FICTIF_CDECL*)(A...)>(address)(args...);
     return reinterpret_cast<R(FICTIF_STDCALL*)(A...)>(address)(args...);
 }
 
 template <class... A>
-Value call_with(const void* address, const catalogue::Function& f, A... args)
+Value call_with(void* address, const catalogue::Function& f, A... args)
 {
     Value result;
     result.kind = f.result;
@@ -33,7 +33,7 @@ Value call_with(const void* address, const catalogue::Function& f, A... args)
 
 }  // namespace
 
-Value invoke(const void* address, const catalogue::Function& f, const std::vector<Value>& a)
+Value invoke(void* address, const catalogue::Function& f, const std::vector<Value>& a)
 {
     std::string pattern;
     for (Kind k : f.args) pattern += k == Kind::Int ? 'I' : k == Kind::Double ? 'D' : 'T';

@@ -23,7 +23,7 @@ struct Value {
 
 // Calls the function at `address` as `f` with `args`, whose kinds must be
 // `f.args`. The result carries `f.result` as its kind.
-Value invoke(const void* address, const catalogue::Function& f, const std::vector<Value>& args);
+Value invoke(void* address, const catalogue::Function& f, const std::vector<Value>& args);
 
 }  // namespace fictif::host
 

@@ -8,7 +8,7 @@ namespace fictif::probe {
 std::optional<host::Value> Driver::call(const std::string& name, const std::vector<host::Value>& args) const
 {
     const auto f = host::catalogue::find(name);
-    const void* address = library_.symbol(name);
+    void* address = library_.symbol(name);
     if (!f || !address) return std::nullopt;
     return host::invoke(address, *f, args);
 }

@@ -35,7 +35,8 @@ std::string format_value(const std::optional<host::Value>& v, bool raw, bool quo
 std::string json_string(const std::string& utf8)
 {
     std::string out = "\"";
-    for (unsigned char c : utf8) {
+    for (char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
