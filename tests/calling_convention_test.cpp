@@ -14,6 +14,9 @@
 namespace fictif::test {
 namespace {
 
+using host::MeasuredCall;
+using host::fictif_measured_call;
+
 struct CalledName {
     std::string name;  // plain or decorated
     catalogue::Function function;

@@ -1,6 +1,6 @@
 // fictif-probe: a host program for driver libraries with the fictif
-// interface. It loads a library by path and calls its exports by name.
-#include <cstdio>
+// interface. It loads a library by path and calls its exports by name,
+// knowing each export's signature from its name.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,36 +9,56 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
+#include "commands.h"
 #include "driver.h"
 #include "dynamic_library.h"
 #include "panel.h"
 
 namespace {
 
-constexpr int kUsageError = 2;
+using namespace fictif::probe;
 
 const char kUsage[] =
     "usage: fictif-probe [show] [--raw] [--json] [LIB]\n"
+    "       fictif-probe call LIB OP [ARG...] [OP [ARG...]]...\n"
+    "       fictif-probe check [--json] [LIB]\n"
     "\n"
-    "  show      the device panel: device texts, then each channel's names and\n"
-    "            readings (inputs) or read-backs (outputs) in every flavour\n"
-    "  LIB       the driver library to load (default: the one beside the probe)\n"
-    "  --raw     print texts as the library's Windows-1252 bytes\n"
-    "  --json    print the panel as JSON\n"
-    "  --help    this text\n"
-    "  --version the probe's version\n";
+    "  show    the device panel: the device texts, then each channel's names and\n"
+    "          its reading (inputs) or read-back (outputs) in every flavour\n"
+    "  call    calls exports in order, in one process, so that state carries\n"
+    "          from one call to the next; one line per call\n"
+    "  check   whether LIB keeps the interface: exports, aliases, calling\n"
+    "          conventions, texts, inputs, outputs, error values; exit status 0\n"
+    "          only when every finding holds\n"
+    "\n"
+    "  LIB     the driver library (default: the one installed with the probe)\n"
+    "  --raw   print texts as the library's Windows-1252 bytes\n"
+    "  --json  print the panel or the report as JSON\n"
+    "  --help, --version\n"
+    "\n"
+    "Exit status: 0 done, 1 check found faults, 2 bad input (no such library,\n"
+    "unknown export, wrong arguments).\n";
 
+// The library built or installed with the probe: beside it, or in ../lib.
 std::string default_library()
 {
-    return fictif::host::beside_program(FICTIF_LIBRARY_FILE);
+    const std::string beside = fictif::host::beside_program(FICTIF_LIBRARY_FILE);
+#ifdef _WIN32
+    return beside;
+#else
+    const std::string installed = fictif::host::program_directory() + "/../lib/" FICTIF_LIBRARY_FILE;
+    return access(beside.c_str(), F_OK) == 0 ? beside : installed;
+#endif
 }
 
 int usage_error(const std::string& message)
 {
-    std::cerr << "fictif-probe: " << message << "\n" << kUsage;
-    return kUsageError;
+    std::cerr << "fictif-probe: " << message << "\n(fictif-probe --help for usage)\n";
+    return kExitUsage;
 }
 
 }  // namespace
@@ -46,36 +66,59 @@ int usage_error(const std::string& message)
 int main(int argc, char** argv)
 {
 #ifdef _WIN32
-    SetConsoleOutputCP(CP_UTF8);  // names are printed as UTF-8
+    SetConsoleOutputCP(CP_UTF8);           // names are printed as UTF-8
     _setmode(_fileno(stdout), _O_BINARY);  // the bytes as written, "\n" line ends
 #endif
-    std::vector<std::string> args(argv + 1, argv + argc);
-    bool raw = false, json = false;
     std::vector<std::string> words;
-    for (const std::string& a : args) {
-        if (a == "--help" || a == "-h") {
+    bool raw = false, json = false;
+    bool options_end = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        // After "call LIB", every word is an export or an argument ("-1" too).
+        const bool in_call = !words.empty() && words[0] == "call" && words.size() >= 2;
+        if (options_end || in_call || a.rfind("--", 0) != 0) {
+            words.push_back(a);
+        } else if (a == "--") {
+            options_end = true;
+        } else if (a == "--help") {
             std::cout << kUsage;
-            return 0;
-        }
-        if (a == "--version") {
+            return kExitOk;
+        } else if (a == "--version") {
             std::cout << "fictif-probe " FICTIF_VERSION "\n";
-            return 0;
+            return kExitOk;
+        } else if (a == "--raw") {
+            raw = true;
+        } else if (a == "--json") {
+            json = true;
+        } else {
+            return usage_error("unknown option " + a);
         }
-        if (a == "--raw") raw = true;
-        else if (a == "--json") json = true;
-        else if (a.rfind("--", 0) == 0) return usage_error("unknown option " + a);
-        else words.push_back(a);
     }
-    if (!words.empty() && words[0] == "show") words.erase(words.begin());
-    if (words.size() > 1) return usage_error("too many arguments");
 
-    const std::string path = words.empty() ? default_library() : words[0];
-    fictif::probe::Driver driver(path);
-    if (!driver.loaded()) {
-        std::cerr << "fictif-probe: " << fictif::probe::explain_load_failure(path, driver.error()) << "\n";
-        return kUsageError;
+    std::string command = "show";
+    if (!words.empty() && (words[0] == "show" || words[0] == "call" || words[0] == "check")) {
+        command = words[0];
+        words.erase(words.begin());
     }
-    if (json) fictif::probe::show_panel_json(driver, std::cout);
-    else fictif::probe::show_panel(driver, raw, std::cout);
-    return 0;
+    std::string path;
+    if (command == "call") {
+        if (words.empty()) return usage_error("call: name the library, then the exports to call");
+        path = words[0];
+        words.erase(words.begin());
+        if (json) return usage_error("--json is for show and check");
+    } else {
+        if (words.size() > 1) return usage_error("unexpected argument '" + words[1] + "'");
+        path = words.empty() ? default_library() : words[0];
+    }
+
+    const Driver driver(path);
+    if (!driver.loaded()) {
+        std::cerr << "fictif-probe: " << explain_load_failure(path, driver.error()) << "\n";
+        return kExitUsage;
+    }
+    if (command == "call") return run_calls(driver, words, std::cout, std::cerr);
+    if (command == "check") return run_check(driver, json, std::cout);
+    if (json) show_panel_json(driver, std::cout);
+    else show_panel(driver, raw, std::cout);
+    return kExitOk;
 }

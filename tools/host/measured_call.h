@@ -1,12 +1,12 @@
 // A call made by hand-written machine code, so that a mismatched calling
 // convention shows instead of being hidden by compiler-generated code.
-#ifndef FICTIF_TESTS_MEASURED_CALL_H
-#define FICTIF_TESTS_MEASURED_CALL_H
+#ifndef FICTIF_HOST_MEASURED_CALL_H
+#define FICTIF_HOST_MEASURED_CALL_H
 
 #include <cstddef>
 #include <cstdint>
 
-namespace fictif::test {
+namespace fictif::host {
 
 struct MeasuredCall {
     std::uint32_t esp_before;  // stack pointer at the call, arguments pushed
@@ -45,6 +45,6 @@ static_assert(offsetof(MeasuredCall, st0) == 64);
 extern "C" void fictif_measured_call(const void* fn, const std::uint32_t* words, std::uint32_t word_count,
                                      std::uint32_t pop_st0, MeasuredCall* out);
 
-}  // namespace fictif::test
+}  // namespace fictif::host
 
 #endif

@@ -1,0 +1,89 @@
+#include <deque>
+
+#include "arguments.h"
+#include "commands.h"
+#include "format.h"
+
+namespace fictif::probe {
+namespace {
+
+using host::catalogue::Kind;
+
+const char* kind_name(Kind k)
+{
+    switch (k) {
+    case Kind::Int: return "an int";
+    case Kind::Double: return "a double";
+    default: return "a text";
+    }
+}
+
+}  // namespace
+
+int run_calls(const Driver& driver, const std::vector<std::string>& words, std::ostream& out, std::ostream& err)
+{
+    if (words.empty()) {
+        err << "fictif-probe: call: name at least one export to call\n";
+        return kExitUsage;
+    }
+    // Check every call before making any, so a typo does not leave half a
+    // sequence done.
+    struct Call {
+        host::catalogue::Function f;
+        std::string name;
+        std::vector<std::string> words;
+    };
+    std::vector<Call> calls;
+    for (std::size_t i = 0; i < words.size();) {
+        const auto f = host::catalogue::find(words[i]);
+        if (!f) {
+            const bool number = read_double(words[i]).has_value();
+            err << "fictif-probe: " << (number && !calls.empty() ? "extra argument '" + words[i] + "' after " + calls.back().name
+                                                                 : "unknown export '" + words[i] + "'")
+                << "\n";
+            return kExitUsage;
+        }
+        if (!driver.library().symbol(words[i])) {
+            err << "fictif-probe: " << driver.path() << " does not export " << words[i] << "\n";
+            return kExitUsage;
+        }
+        Call call{*f, words[i], {}};
+        for (std::size_t a = 0; a < f->args.size(); ++a) {
+            const std::size_t at = i + 1 + a;
+            if (at >= words.size()) {
+                err << "fictif-probe: " << words[i] << " takes " << f->args.size() << " argument"
+                    << (f->args.size() == 1 ? "" : "s") << ", got " << a << "\n";
+                return kExitUsage;
+            }
+            const std::string& w = words[at];
+            const bool ok = f->args[a] == Kind::Int ? read_int(w).has_value()
+                            : f->args[a] == Kind::Double ? read_double(w).has_value()
+                                                         : true;
+            if (!ok) {
+                err << "fictif-probe: " << words[i] << ": argument " << a + 1 << " must be " << kind_name(f->args[a])
+                    << ", not '" << w << "'\n";
+                return kExitUsage;
+            }
+            call.words.push_back(w);
+        }
+        i += 1 + f->args.size();
+        calls.push_back(std::move(call));
+    }
+
+    for (const Call& call : calls) {
+        std::vector<host::Value> args;
+        std::string shown;
+        for (std::size_t a = 0; a < call.words.size(); ++a) {
+            const std::string& w = call.words[a];
+            if (call.f.args[a] == Kind::Int) args.push_back(host::Value::of_int(*read_int(w)));
+            else if (call.f.args[a] == Kind::Double) args.push_back(host::Value::of_double(*read_double(w)));
+            else args.push_back(host::Value::of_text(w.c_str()));
+            shown += (a ? ", " : "") + (call.f.args[a] == Kind::Text ? json_string(w) : w);
+        }
+        const auto result = driver.call(call.name, args);
+        out << call.name << "(" << shown << ") -> " << format_value(result, false) << "\n";
+    }
+    return kExitOk;
+}
+
+}  // namespace fictif::probe

@@ -1,0 +1,25 @@
+// The probe's commands. Each returns the process exit status.
+#ifndef FICTIF_PROBE_COMMANDS_H
+#define FICTIF_PROBE_COMMANDS_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+
+namespace fictif::probe {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFindings = 1;  // check: something does not hold
+constexpr int kExitUsage = 2;     // bad input: the probe could not do what was asked
+
+// Runs the calls `words` (OP ARG... OP ARG...) in order, one line each.
+int run_calls(const Driver& driver, const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+
+// The conformance report.
+int run_check(const Driver& driver, bool json, std::ostream& out);
+
+}  // namespace fictif::probe
+
+#endif
