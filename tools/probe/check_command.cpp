@@ -63,8 +63,8 @@ private:
     std::vector<SavedOutput> saved_;
     void save_outputs()
     {
-        const int outputs = named_count({"stdnsa", "stdnsad"});
-        const int relays = named_count({"stdnsb"});
+        const int outputs = named_count({"nsa", "nsad"});
+        const int relays = named_count({"nsb"});
         for (int ch = 0; ch < outputs; ++ch) {
             if (has_all({"stdrsa", "stdsa"})) saved_.push_back({"stdsa", ch, Value::of_int(int_of("stdrsa", {Value::of_int(ch)}))});
             if (has_all({"stdrsad", "stdsad"})) saved_.push_back({"stdsad", ch, Value::of_double(double_of("stdrsad", {Value::of_int(ch)}))});
@@ -114,13 +114,19 @@ private:
         return std::string(buffer, end);
     }
 
-    // The channels from 0 that have a name under any of `names`.
-    int named_count(std::initializer_list<const char*> names) const
+    // The channels from 0 that have a name under any of the name stems, with
+    // either prefix (so that one missing export does not hide the channels).
+    int named_count(std::initializer_list<const char*> stems) const
     {
+        std::vector<std::string> names;
+        for (const char* stem : stems) {
+            names.push_back(std::string("std") + stem);
+            names.push_back(std::string("c") + stem);
+        }
         int count = 0;
         for (; count < 64; ++count) {
             bool named = false;
-            for (const char* n : names) {
+            for (const auto& n : names) {
                 const auto v = call(n, {Value::of_int(count)});
                 const auto t = v && v->text ? host::read_text(v->text, kSaneTextBound) : std::nullopt;
                 named = named || (t && !t->text.empty());
@@ -271,7 +277,7 @@ private:
     {
         for (const char* prefix : {"std", "c"}) {
             const std::string p = prefix;
-            const int analog = named_count({(p + "nea").c_str(), (p + "nead").c_str()});
+            const int analog = named_count({"nea", "nead"});
             for (int ch = 0; ch < analog; ++ch) {
                 const std::string c = std::to_string(ch);
                 if (has(p + "ea")) expect(int_of(p + "ea", {Value::of_int(ch)}) != 777, "input", p + "ea(" + c + ") gives the error value");
@@ -283,7 +289,7 @@ private:
                 if (has(p + "eadstr"))
                     expect(text_of(p + "eadstr", {Value::of_text(c.c_str())}) == fixed6(reading), "input", p + "eadstr(\"" + c + "\") is not " + fixed6(reading));
             }
-            const int binary = named_count({(p + "neb").c_str()});
+            const int binary = named_count({"neb"});
             for (int ch = 0; ch < binary; ++ch) {
                 const std::string c = std::to_string(ch);
                 if (!has(p + "eb")) continue;
@@ -301,7 +307,7 @@ private:
     void check_outputs()
     {
         if (has_all({"stdrsa", "stdrsad", "stdsa", "stdsad"})) {
-            const int outputs = named_count({"stdnsa", "stdnsad"});
+            const int outputs = named_count({"nsa", "nsad"});
             for (int ch = 0; ch < outputs; ++ch) {
                 const std::string c = std::to_string(ch);
                 const int saved_int = int_of("stdrsa", {Value::of_int(ch)});
@@ -330,7 +336,7 @@ private:
             }
         }
         if (has_all({"stdrsb", "stdsb"})) {
-            const int relays = named_count({"stdnsb"});
+            const int relays = named_count({"nsb"});
             for (int ch = 0; ch < relays; ++ch) {
                 const std::string c = std::to_string(ch);
                 const int saved = int_of("stdrsb", {Value::of_int(ch)});
@@ -361,10 +367,10 @@ private:
     {
         for (const char* prefix : {"std", "c"}) {
             const std::string p = prefix;
-            const int analog_inputs = named_count({(p + "nea").c_str(), (p + "nead").c_str()});
-            const int analog_outputs = named_count({(p + "nsa").c_str(), (p + "nsad").c_str()});
-            const int binary_inputs = named_count({(p + "neb").c_str()});
-            const int relays = named_count({(p + "nsb").c_str()});
+            const int analog_inputs = named_count({"nea", "nead"});
+            const int analog_outputs = named_count({"nsa", "nsad"});
+            const int binary_inputs = named_count({"neb"});
+            const int relays = named_count({"nsb"});
             auto int_error = [&](const std::string& op, int ch, std::vector<Value> args) {
                 if (!has(p + op)) return;
                 const int got = int_of(p + op, args);
