@@ -1,0 +1,33 @@
+# What `cmake --install` puts where, and the packages cpack makes from it:
+# a ZIP per Windows target, a tar.gz for Linux.
+install(TARGETS fictif
+  RUNTIME DESTINATION bin
+  LIBRARY DESTINATION lib
+  ARCHIVE DESTINATION lib)
+install(TARGETS fictif-probe RUNTIME DESTINATION bin)
+install(FILES ${PROJECT_SOURCE_DIR}/include/fictif.h DESTINATION include)
+if(WIN32)
+  # For hosts built with other toolchains, which make their own import library.
+  install(FILES ${FICTIF_TARGET_DEF} DESTINATION lib)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/fictif)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/python DESTINATION share/doc/fictif/examples
+  PATTERN "__pycache__" EXCLUDE)
+
+set(CPACK_PACKAGE_NAME fictif)
+set(CPACK_PACKAGE_VENDOR fictif)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(CPACK_SYSTEM_NAME win32)
+  else()
+    set(CPACK_SYSTEM_NAME win64)
+  endif()
+else()
+  set(CPACK_GENERATOR TGZ)
+  set(CPACK_SYSTEM_NAME linux-x86_64)
+endif()
+include(CPack)
