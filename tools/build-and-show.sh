@@ -12,7 +12,8 @@ trap fictif_wine_stop EXIT
 for preset in win32 win64 linux; do
   cmake --preset "$preset" -DBUILD_TESTING=ON >/dev/null
   cmake --build --preset "$preset" -j "$(nproc)" >/dev/null
-  echo "built $(ls build/$preset/bin/*fictif.{dll,so} 2>/dev/null | head -1)"
+  (cd "build/$preset" && cpack >/dev/null)
+  echo "built $(ls build/$preset/bin/fictif.dll build/$preset/bin/libfictif.so 2>/dev/null), packaged $(ls build/$preset/packages/*.{zip,tar.gz} 2>/dev/null)"
 done
 echo
 wine build/win32/bin/fictif-probe.exe show build/win32/bin/fictif.dll
