@@ -41,26 +41,17 @@ inline const char* sb(const char* channel, const char* value)
 }
 
 // Name operations hand back the name text itself; the buffer is untouched.
-inline const char* nead(const char* channel)
+template <const char* (FICTIF_STDCALL* name_op)(double)>
+const char* name_of(const char* channel)
 {
     const DefaultFloatingEnvironment environment;
-    return stdneadouble(parse_number_text(channel));
+    return name_op(parse_number_text(channel));
 }
-inline const char* nsad(const char* channel)
-{
-    const DefaultFloatingEnvironment environment;
-    return stdnsadouble(parse_number_text(channel));
-}
-inline const char* neb(const char* channel)
-{
-    const DefaultFloatingEnvironment environment;
-    return stdnebdouble(parse_number_text(channel));
-}
-inline const char* nsb(const char* channel)
-{
-    const DefaultFloatingEnvironment environment;
-    return stdnsbdouble(parse_number_text(channel));
-}
+
+inline const char* nead(const char* channel) { return name_of<stdneadouble>(channel); }
+inline const char* nsad(const char* channel) { return name_of<stdnsadouble>(channel); }
+inline const char* neb(const char* channel) { return name_of<stdnebdouble>(channel); }
+inline const char* nsb(const char* channel) { return name_of<stdnsbdouble>(channel); }
 
 }  // namespace fictif::text
 

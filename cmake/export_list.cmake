@@ -36,6 +36,23 @@ function(fictif_read_exports def out_names out_symbols)
   set(${out_symbols} "${symbols}" PARENT_SCOPE)
 endfunction()
 
+# fictif_nm_symbols(<out> <nm> <arg>...)
+# The symbol names `nm <arg>...` lists, without their addresses and types.
+function(fictif_nm_symbols out nm)
+  execute_process(COMMAND "${nm}" ${ARGN} OUTPUT_VARIABLE nm_out RESULT_VARIABLE nm_rc)
+  if(NOT nm_rc EQUAL 0)
+    message(FATAL_ERROR "${nm} ${ARGN} failed")
+  endif()
+  string(REPLACE "\n" ";" nm_lines "${nm_out}")
+  set(symbols)
+  foreach(line IN LISTS nm_lines)
+    if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")
+      list(APPEND symbols "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(${out} "${symbols}" PARENT_SCOPE)
+endfunction()
+
 # fictif_write_def_x86_64(<def> <out>)
 # 64-bit Windows has one convention and undecorated symbols: each plain name
 # exports the function itself and the decorated name becomes the alias.

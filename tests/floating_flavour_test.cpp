@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bits.h"
 #include "device_fixture.h"
 #include "fp_control.h"
 
@@ -19,13 +20,6 @@ class FloatingFlavourTest : public NativeOpsTest {};
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 const double kIntMinReading = -7151120547.84;  // channel -2147483648 x 3.33
-
-std::uint64_t bits(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
 
 struct Truncation {
     double in;

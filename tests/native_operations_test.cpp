@@ -7,17 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "bits.h"
 #include "device_fixture.h"
 
 namespace fictif::test {
 namespace {
-
-std::uint64_t bits(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
 
 struct IntReading {
     int channel;

@@ -1,0 +1,19 @@
+// The bits of a double, for comparisons that must see -0.0 and NaN payloads.
+#ifndef FICTIF_TESTS_BITS_H
+#define FICTIF_TESTS_BITS_H
+
+#include <cstdint>
+#include <cstring>
+
+namespace fictif::test {
+
+inline std::uint64_t bits(double d)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+}  // namespace fictif::test
+
+#endif
