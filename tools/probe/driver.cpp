@@ -5,6 +5,13 @@
 
 namespace fictif::probe {
 
+bool Driver::has_any_export() const
+{
+    for (const std::string& name : host::catalogue::export_names(true))
+        if (library_.symbol(name)) return true;
+    return false;
+}
+
 std::optional<host::Value> Driver::call(const std::string& name, const std::vector<host::Value>& args) const
 {
     const auto f = host::catalogue::find(name);

@@ -20,6 +20,9 @@ public:
     const std::string& path() const { return path_; }
     const host::DynamicLibrary& library() const { return library_; }
 
+    // Whether the library exports at least one name of the interface.
+    bool has_any_export() const;
+
     // Calls the export `name` with `args`; nothing if it is not exported.
     std::optional<host::Value> call(const std::string& name, const std::vector<host::Value>& args) const;
 

@@ -117,6 +117,10 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     if (command == "call") return run_calls(driver, words, std::cout, std::cerr);
+    if (command == "show" && !driver.has_any_export()) {
+        std::cerr << "fictif-probe: " << path << " exports none of the driver interface\n";
+        return kExitUsage;
+    }
     if (command == "check") return run_check(driver, json, std::cout);
     if (json) show_panel_json(driver, std::cout);
     else show_panel(driver, raw, std::cout);
