@@ -153,7 +153,7 @@ TEST_P(TextFlavourTest, HostLocaleChangesNothing)
             break;
         }
     }
-    if (!french) GTEST_SKIP() << "no locale with a decimal comma on this system";
+    ASSERT_NE(french, nullptr) << "no locale with a decimal comma: ctest makes one (LOCPATH) on Linux";
     const std::string separator = std::localeconv()->decimal_point;
     const std::string result = text.sad("0", "2.5");
     const std::string comma = text.sad("0", "2,5");
