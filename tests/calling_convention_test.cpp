@@ -78,6 +78,9 @@ TEST(MeasuredCallHarness, SeesTheBytesACalleeRemovesAndTheX87Result)
     fictif_measured_call(reinterpret_cast<const void*>(&harness_stdcall), words, 2, 0, &call);
     EXPECT_EQ(call.bytes_removed(), 8u);
     EXPECT_EQ(call.eax, 5u);
+    fictif_measured_call(reinterpret_cast<const void*>(&harness_stdcall), words, 2, 0, &call, 4);
+    EXPECT_EQ(call.esp_before % 16, 4u);  // lowered by 4, then 8 bytes of arguments
+    EXPECT_EQ(call.eax, 5u);
     EXPECT_EQ(call.fpu_depth(), 0);
     fictif_measured_call(reinterpret_cast<const void*>(&harness_cdecl), words, 2, 0, &call);
     EXPECT_EQ(call.bytes_removed(), 0u);
@@ -100,26 +103,30 @@ TEST_P(CallingConvention, CallLeavesTheMachineAsTheConventionSays)
 
     const auto words = argument_words(called.function);
     const bool returns_double = called.function.returns_double();
-    MeasuredCall call{};
-    fictif_measured_call(entry, words.data(), static_cast<std::uint32_t>(words.size()), returns_double, &call);
-
     const std::uint32_t removed = called.function.convention == catalogue::Convention::Std
                                       ? static_cast<std::uint32_t>(called.function.arg_bytes())
                                       : 0u;
-    EXPECT_EQ(call.bytes_removed(), removed);
-    EXPECT_EQ(call.ebx, MeasuredCall::kEbx);
-    EXPECT_EQ(call.esi, MeasuredCall::kEsi);
-    EXPECT_EQ(call.edi, MeasuredCall::kEdi);
-    EXPECT_EQ(call.ebp, MeasuredCall::kEbp);
-    EXPECT_EQ(call.eflags & 0x400u, 0u) << "direction flag left set";
-    if (returns_double) {
-        EXPECT_EQ(call.fpu_depth(), 1) << "x87 stack should hold the result alone";
-        EXPECT_TRUE(call.st0_in_use());
-        EXPECT_EQ(call.st0, call.st0) << "ST(0) holds no number";
-    } else {
-        EXPECT_EQ(call.fpu_depth(), 0) << "x87 stack should be empty";
-        if (called.function.result != catalogue::Kind::Int) {
-            EXPECT_NE(call.eax, 0u) << "null text";
+    // Hosts call with the stack at any 4-byte alignment.
+    for (std::uint32_t misalign : {0u, 4u, 8u, 12u}) {
+        SCOPED_TRACE(testing::Message() << "stack lowered by " << misalign << " bytes from 16-byte alignment");
+        MeasuredCall call{};
+        fictif_measured_call(entry, words.data(), static_cast<std::uint32_t>(words.size()), returns_double, &call,
+                             misalign);
+        EXPECT_EQ(call.bytes_removed(), removed);
+        EXPECT_EQ(call.ebx, MeasuredCall::kEbx);
+        EXPECT_EQ(call.esi, MeasuredCall::kEsi);
+        EXPECT_EQ(call.edi, MeasuredCall::kEdi);
+        EXPECT_EQ(call.ebp, MeasuredCall::kEbp);
+        EXPECT_EQ(call.eflags & 0x400u, 0u) << "direction flag left set";
+        if (returns_double) {
+            EXPECT_EQ(call.fpu_depth(), 1) << "x87 stack should hold the result alone";
+            EXPECT_TRUE(call.st0_in_use());
+            EXPECT_EQ(call.st0, call.st0) << "ST(0) holds no number";
+        } else {
+            EXPECT_EQ(call.fpu_depth(), 0) << "x87 stack should be empty";
+            if (called.function.result != catalogue::Kind::Int) {
+                EXPECT_NE(call.eax, 0u) << "null text";
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include "corpus_file.h"
 #include "device_api.h"
+#include "fp_control.h"
 #include "library.h"
 #include "text_oracle.h"
 
@@ -25,14 +26,28 @@ TEST(Differential, TextFlavourAgreesWithTheCLibraryOnEveryCorpusText)
     const TextOps c_text = bind_text(library, Entry::Cdecl);
     const NativeOps native = bind_native(library, Entry::Std);
 
+    // Every tenth text is given by a host that left the floating-point unit
+    // rounding upward, at x87 extended precision, with exceptions unmasked.
+    const FpControl normal = FpControl::read();
+    FpControl hostile = trapping_controls(normal);
+    hostile.mxcsr = (hostile.mxcsr & ~0x6000u) | 0x4000u;
+    hostile.x87 = static_cast<std::uint16_t>((hostile.x87 & ~0x0F00u) | 0x0B00u);
+
     long compared = 0, mismatches = 0;
     CorpusCase c;
     for (std::string line; std::getline(corpus, line);) {
         ASSERT_TRUE(parse_case(line, c)) << "unreadable corpus line: " << line;
         const TextOps& text = compared % 2 ? c_text : std_text;
-        const std::string value_text = text.sad("0", c.text.c_str());
+        const bool as_hostile_host = compared % 10 == 0;
+        if (as_hostile_host) hostile.write();
+        const char* value_result = text.sad("0", c.text.c_str());
+        normal.write();
+        const std::string value_text = value_result;
         const double stored = native.rsad(0);
-        const std::string relay_text = text.sb("0", c.text.c_str());
+        if (as_hostile_host) hostile.write();
+        const char* relay_result = text.sb("0", c.text.c_str());
+        normal.write();
+        const std::string relay_text = relay_result;
         double expected;
         std::memcpy(&expected, &c.parsed_bits, sizeof expected);
         ++compared;

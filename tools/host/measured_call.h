@@ -43,7 +43,7 @@ static_assert(offsetof(MeasuredCall, eflags) == 60);
 static_assert(offsetof(MeasuredCall, st0) == 64);
 
 extern "C" void fictif_measured_call(const void* fn, const std::uint32_t* words, std::uint32_t word_count,
-                                     std::uint32_t pop_st0, MeasuredCall* out);
+                                     std::uint32_t pop_st0, MeasuredCall* out, std::uint32_t misalign = 0);
 
 }  // namespace fictif::host
 

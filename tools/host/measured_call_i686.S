@@ -6,10 +6,12 @@
  *
  * void fictif_measured_call(const void* fn, const uint32_t* words,
  *                           uint32_t word_count, uint32_t pop_st0,
- *                           struct MeasuredCall* out);     (cdecl)
+ *                           struct MeasuredCall* out, uint32_t misalign);
+ *                                                          (cdecl)
  * The words are pushed last to first, so they lie in memory in the order
- * given, as the callee's arguments. Layout of MeasuredCall: see
- * measured_call.h. */
+ * given, as the callee's arguments. The stack is first aligned to 16 bytes,
+ * then lowered by `misalign` bytes: a host may call with any 4-byte
+ * alignment. Layout of MeasuredCall: see measured_call.h. */
     .text
     .globl _fictif_measured_call
 _fictif_measured_call:
@@ -18,6 +20,8 @@ _fictif_measured_call:
     pushl %ebx
     pushl %esi
     pushl %edi
+    andl $-16, %esp
+    subl 28(%ebp), %esp
     movl 16(%ebp), %ecx
     movl 12(%ebp), %edx
 1:  testl %ecx, %ecx
