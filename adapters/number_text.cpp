@@ -1,6 +1,7 @@
 #include "number_text.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -81,6 +82,51 @@ bool is_overflow(const char* p, const char* end, bool hex)
     return magnitude + exponent > 0;
 }
 
+bool is_alnum(char c) { return is_digit(c) || (lower(c) >= 'a' && lower(c) <= 'z'); }
+
+// strtoull(text, &end, 0) reading all of [p, end): decimal, octal after a
+// leading 0, hexadecimal after 0x; too large a number reads as the largest.
+bool whole_unsigned(const char* p, const char* end, std::uint64_t& value)
+{
+    int base = 10;
+    if (end - p >= 3 && p[0] == '0' && lower(p[1]) == 'x' && is_hex_digit(p[2])) {
+        base = 16;
+        p += 2;
+    } else if (p < end && *p == '0') {
+        base = 8;
+    }
+    value = 0;
+    bool overflow = false;
+    for (; p < end; ++p) {
+        const int digit = is_digit(*p) ? *p - '0' : is_hex_digit(*p) ? lower(*p) - 'a' + 10 : 99;
+        if (digit >= base) return false;
+        const auto b = static_cast<std::uint64_t>(base);
+        overflow = overflow || value > (UINT64_MAX - static_cast<std::uint64_t>(digit)) / b;
+        value = value * b + static_cast<std::uint64_t>(digit);
+    }
+    if (overflow) value = UINT64_MAX;
+    return true;
+}
+
+// A quiet NaN, with the payload that "nan(chars)" spells when p points at
+// such a "(chars)": the low 51 bits of the number the chars make, as glibc
+// reads them. Without a well-formed number the NaN keeps no payload.
+double nan_read_at(const char* p, const char* end)
+{
+    double nan = std::numeric_limits<double>::quiet_NaN();
+    if (p == end || *p != '(') return nan;
+    const char* close = p + 1;
+    while (close < end && (is_alnum(*close) || *close == '_')) ++close;
+    std::uint64_t number = 0;
+    if (close == end || *close != ')' || !whole_unsigned(p + 1, close, number)) return nan;
+    const std::uint64_t payload = number & ((std::uint64_t{1} << 51) - 1);
+    std::uint64_t bits;
+    std::memcpy(&bits, &nan, sizeof bits);
+    bits |= payload;
+    std::memcpy(&nan, &bits, sizeof nan);
+    return nan;
+}
+
 // The value of the number [p, end), which number_end delimited exactly.
 double number_value(const char* p, const char* end, bool hex)
 {
@@ -110,7 +156,7 @@ double parse_number_text(const char* text)
     if (starts_with_word(p, end, "inf")) {
         magnitude = std::numeric_limits<double>::infinity();  // "infinity" reads the same
     } else if (starts_with_word(p, end, "nan")) {
-        magnitude = std::numeric_limits<double>::quiet_NaN();  // any "(chars)" after it reads the same
+        magnitude = nan_read_at(p + 3, end);
     } else if (end - p >= 2 && p[0] == '0' && lower(p[1]) == 'x') {
         const char* digits = p + 2;
         const char* number = number_end(digits, end, true);

@@ -13,9 +13,9 @@ constexpr std::size_t kFixedTextSize = 48;
 
 // atof(text): leading white space, a sign, then a decimal number (digits,
 // point, exponent), a hexadecimal "0x" number, "inf", "infinity" or "nan"
-// (with an optional "(chars)"), any case. Correctly rounded; out of range
-// gives infinity or zero; no number at all gives 0.0. A null text reads as
-// the empty text.
+// (with an optional "(chars)" that, as in glibc, may give the NaN a
+// payload), any case. Correctly rounded; out of range gives infinity or
+// zero; no number at all gives 0.0. A null text reads as the empty text.
 double parse_number_text(const char* text);
 
 // sprintf(out, "%f", value): fixed notation with six decimals, correctly

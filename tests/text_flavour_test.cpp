@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bits.h"
 #include "device_fixture.h"
 #include "fp_control.h"
 
@@ -62,6 +63,23 @@ TEST_P(TextFlavourTest, AnalogWriteStoresTheValueAsParsedNotAsPrinted)
     EXPECT_STREQ(text.sad("0", "0x1.8p1"), "3.000000");
     EXPECT_STREQ(text.sad("0", "1e-400"), "0.000000");
     EXPECT_STREQ(text.sad("0", "0.0078125"), "0.007812");  // exact tie: to even
+}
+
+TEST_P(TextFlavourTest, NanTextsKeepTheirSignAndPayloadInTheStoredValue)
+{
+    const struct {
+        const char* text;
+        std::uint64_t stored;
+    } cases[] = {
+        {"nan", 0x7FF8000000000000}, {"-NaN", 0xFFF8000000000000}, {"nan(123)", 0x7FF800000000007B},
+        {"-nan(0x5)", 0xFFF8000000000005}, {"nan(0777)", 0x7FF80000000001FF}, {"nan(abc)", 0x7FF8000000000000},
+        {"nan(08)", 0x7FF8000000000000}, {"nan(123", 0x7FF8000000000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_STREQ(text.sad("0", c.text), c.text[0] == '-' ? "-nan" : "nan");
+        EXPECT_EQ(bits(std_ops.rsad(0)), c.stored);
+    }
 }
 
 TEST_P(TextFlavourTest, LongestResultsAreNeverCut)

@@ -135,6 +135,8 @@ private:
         static const char* const names[] = {
             "inf", "infinity", "infin", "in", "i", "infinityx", "nan", "na", "nan(", "nan()",
             "nan(abc_12)", "nan(-)", "nan(0x7)", "nan(123", "nanx", "infinit", "nan(_)", "nan (1)",
+            "nan(123)", "nan(0x7ffffffffffff)", "nan(0x8000000000000)", "nan(0777)", "nan(08)", "nan(0x)",
+            "nan(99999999999999999999999)", "nan(0XABCdef)", "nan(1_)", "nan(0x1g)", "nan(0)",
         };
         std::string s = names[pick(sizeof names / sizeof names[0])];
         for (char& c : s)

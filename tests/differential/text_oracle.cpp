@@ -33,10 +33,6 @@ OracleAnswer oracle_answer(const std::string& text)
     return a;
 }
 
-bool same_parse(double a, double b)
-{
-    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool same_parse(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace fictif::test

@@ -21,8 +21,7 @@ int truncated_to_int(double d);
 // Requires the "C" locale and round-to-nearest, as a program starts.
 OracleAnswer oracle_answer(const std::string& text);
 
-// Whether two parsed doubles agree: bit for bit, except that NaNs agree
-// when their signs do (the payload a NaN text spells is not kept).
+// Whether two parsed doubles agree: bit for bit, NaN payloads included.
 bool same_parse(double a, double b);
 
 }  // namespace fictif::test
