@@ -2,7 +2,6 @@
 // name: a std entry removes exactly its argument bytes, a c entry removes
 // none, callee-saved registers survive, and a double result is left alone
 // in ST(0) of an otherwise empty x87 stack.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,32 +39,6 @@ std::string test_name(const testing::TestParamInfo<CalledName>& info)
     return name;
 }
 
-// Argument words for a call with channel 0 and value 1.
-std::vector<std::uint32_t> argument_words(const catalogue::Function& f)
-{
-    static const char zero[] = "0", one[] = "1";
-    std::vector<std::uint32_t> words;
-    for (std::size_t i = 0; i < f.args.size(); ++i) {
-        const bool channel = i == 0;
-        switch (f.args[i]) {
-        case catalogue::Kind::Int: words.push_back(channel ? 0u : 1u); break;
-        case catalogue::Kind::Double: {
-            const double d = channel ? 0.0 : 1.0;
-            std::uint32_t halves[2];
-            std::memcpy(halves, &d, sizeof d);
-            words.push_back(halves[0]);
-            words.push_back(halves[1]);
-            break;
-        }
-        case catalogue::Kind::Text:
-        case catalogue::Kind::Name:
-            words.push_back(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(channel ? zero : one)));
-            break;
-        }
-    }
-    return words;
-}
-
 // The harness itself tells the conventions apart.
 extern "C" int __stdcall harness_stdcall(int a, int b) { return a + b; }
 extern "C" int __cdecl harness_cdecl(int a, int b) { return a + b; }
@@ -101,11 +74,9 @@ TEST_P(CallingConvention, CallLeavesTheMachineAsTheConventionSays)
     const void* entry = library.symbol(called.name);
     ASSERT_NE(entry, nullptr) << called.name << " is not exported";
 
-    const auto words = argument_words(called.function);
+    const auto words = host::sample_argument_words(called.function);
     const bool returns_double = called.function.returns_double();
-    const std::uint32_t removed = called.function.convention == catalogue::Convention::Std
-                                      ? static_cast<std::uint32_t>(called.function.arg_bytes())
-                                      : 0u;
+    const std::uint32_t removed = host::bytes_removed_by(called.function);
     // Hosts call with the stack at any 4-byte alignment.
     for (std::uint32_t misalign : {0u, 4u, 8u, 12u}) {
         SCOPED_TRACE(testing::Message() << "stack lowered by " << misalign << " bytes from 16-byte alignment");

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "interface_catalogue.h"
 
 namespace fictif::host {
 
@@ -44,6 +47,14 @@ static_assert(offsetof(MeasuredCall, st0) == 64);
 
 extern "C" void fictif_measured_call(const void* fn, const std::uint32_t* words, std::uint32_t word_count,
                                      std::uint32_t pop_st0, MeasuredCall* out, std::uint32_t misalign = 0);
+
+// Argument words for a call of `f` with channel 0 and value 1 (texts "0"
+// and "1"), as fictif_measured_call pushes them.
+std::vector<std::uint32_t> sample_argument_words(const catalogue::Function& f);
+
+// The argument bytes a call of `f` must leave removed: all of them for a
+// stdcall function, none for a cdecl one.
+std::uint32_t bytes_removed_by(const catalogue::Function& f);
 
 }  // namespace fictif::host
 

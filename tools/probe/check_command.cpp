@@ -4,8 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <functional>
-#include <map>
 
 #include "commands.h"
 #include "format.h"
@@ -177,7 +175,6 @@ private:
     void check_stack_balance()
     {
 #ifdef FICTIF_PROBE_MEASURES_STACK
-        static const char zero[] = "0", one[] = "1";
         int checked = 0, wrong = 0;
         for (const auto& f : catalogue::functions()) {
             std::vector<std::string> names = {f.name};
@@ -185,22 +182,10 @@ private:
             for (const std::string& name : names) {
                 void* entry = driver_.library().symbol(name);
                 if (!entry) continue;
-                std::vector<std::uint32_t> words;
-                for (std::size_t i = 0; i < f.args.size(); ++i) {
-                    if (f.args[i] == catalogue::Kind::Double) {
-                        const double d = i == 0 ? 0.0 : 1.0;
-                        std::uint32_t halves[2];
-                        std::memcpy(halves, &d, sizeof d);
-                        words.insert(words.end(), {halves[0], halves[1]});
-                    } else if (f.args[i] == catalogue::Kind::Int) {
-                        words.push_back(i == 0 ? 0u : 1u);
-                    } else {
-                        words.push_back(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(i == 0 ? zero : one)));
-                    }
-                }
+                const auto words = host::sample_argument_words(f);
                 host::MeasuredCall m{};
                 host::fictif_measured_call(entry, words.data(), static_cast<std::uint32_t>(words.size()), f.returns_double(), &m);
-                const std::uint32_t expected = f.convention == catalogue::Convention::Std ? static_cast<std::uint32_t>(f.arg_bytes()) : 0u;
+                const std::uint32_t expected = host::bytes_removed_by(f);
                 std::string problem;
                 if (m.bytes_removed() != expected)
                     problem = "removes " + std::to_string(static_cast<std::int32_t>(m.bytes_removed())) + " argument bytes, not " +
