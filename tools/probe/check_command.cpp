@@ -20,8 +20,6 @@ namespace {
 namespace catalogue = host::catalogue;
 using host::Value;
 
-constexpr std::size_t kSaneTextBound = 4096;
-
 struct Finding {
     bool ok;
     std::string topic;
@@ -97,7 +95,7 @@ private:
     {
         const auto v = call(name, std::move(args));
         if (!v || !v->text) return "(null)";
-        const auto t = host::read_text(v->text, kSaneTextBound);
+        const auto t = host::read_text(v->text, Driver::kTextBound);
         if (!t) return "(unreadable)";
         return t->terminated ? t->text : "(unterminated)";
     }
@@ -121,17 +119,7 @@ private:
             names.push_back(std::string("std") + stem);
             names.push_back(std::string("c") + stem);
         }
-        int count = 0;
-        for (; count < 64; ++count) {
-            bool named = false;
-            for (const auto& n : names) {
-                const auto v = call(n, {Value::of_int(count)});
-                const auto t = v && v->text ? host::read_text(v->text, kSaneTextBound) : std::nullopt;
-                named = named || (t && !t->text.empty());
-            }
-            if (!named) break;
-        }
-        return count;
+        return driver_.named_channel_count(names);
     }
 
     std::vector<std::string> expected_names() const
@@ -215,8 +203,8 @@ private:
             const auto v = driver_.call(name, args);
             std::string problem;
             if (!v->text) problem = "returns a null pointer";
-            else if (const auto t = host::read_text(v->text, kSaneTextBound); !t) problem = "returns an unreadable address";
-            else if (!t->terminated) problem = "returns a text not terminated within " + std::to_string(kSaneTextBound) + " bytes";
+            else if (const auto t = host::read_text(v->text, Driver::kTextBound); !t) problem = "returns an unreadable address";
+            else if (!t->terminated) problem = "returns a text not terminated within " + std::to_string(Driver::kTextBound) + " bytes";
             if (!problem.empty()) {
                 ++wrong;
                 add(false, "text", name + "(" + shown + ") " + problem);

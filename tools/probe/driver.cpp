@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "safe_read.h"
+
 namespace fictif::probe {
 
 bool Driver::has_any_export() const
@@ -18,6 +20,22 @@ std::optional<host::Value> Driver::call(const std::string& name, const std::vect
     void* address = library_.symbol(name);
     if (!f || !address) return std::nullopt;
     return host::invoke(address, *f, args);
+}
+
+int Driver::named_channel_count(const std::vector<std::string>& name_exports) const
+{
+    constexpr int kMostChannels = 64;
+    int count = 0;
+    for (; count < kMostChannels; ++count) {
+        bool named = false;
+        for (const auto& name : name_exports) {
+            const auto v = call_int(name, count);
+            const auto text = v && v->text ? host::read_text(v->text, kTextBound) : std::nullopt;
+            named = named || (text && !text->text.empty());
+        }
+        if (!named) break;
+    }
+    return count;
 }
 
 std::optional<host::Value> Driver::call_int(const std::string& name, int channel) const

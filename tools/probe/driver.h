@@ -13,6 +13,9 @@ namespace fictif::probe {
 
 class Driver {
 public:
+    // The longest text the probe believes a library; longer is a fault.
+    static constexpr std::size_t kTextBound = 4096;
+
     explicit Driver(const std::string& path) : library_(path), path_(path) {}
 
     bool loaded() const { return library_.loaded(); }
@@ -25,6 +28,11 @@ public:
 
     // Calls the export `name` with `args`; nothing if it is not exported.
     std::optional<host::Value> call(const std::string& name, const std::vector<host::Value>& args) const;
+
+    // How many channels from 0 have a name under any of `name_exports`
+    // (name operations taking an int channel); a channel counts while one
+    // of them gives it a readable, non-empty name.
+    int named_channel_count(const std::vector<std::string>& name_exports) const;
 
     // Shorthands for the calls the panel makes.
     std::optional<host::Value> call_int(const std::string& name, int channel) const;

@@ -43,21 +43,14 @@ std::optional<host::Value> call_for_channel(const Driver& driver, const std::str
     }
 }
 
-// Channels are shown from 0 while the channel has a name under any name
+// Channels are shown from 0 while the channel has a name under a name
 // operation of its kind; a driver may have any number of them.
 std::vector<int> named_channels(const Driver& driver, const ChannelKind& kind)
 {
-    constexpr int kMostChannels = 64;
-    std::vector<int> channels;
-    for (int channel = 0; channel < kMostChannels; ++channel) {
-        bool named = false;
-        for (const auto& stem : kind.name_stems) {
-            const auto v = call_for_channel(driver, stem, channel);
-            named = named || (v && v->text && *v->text);
-        }
-        if (!named) break;
-        channels.push_back(channel);
-    }
+    std::vector<std::string> names;
+    for (const auto& stem : kind.name_stems) names.push_back("std" + stem);
+    std::vector<int> channels(static_cast<std::size_t>(driver.named_channel_count(names)));
+    for (std::size_t i = 0; i < channels.size(); ++i) channels[i] = static_cast<int>(i);
     return channels;
 }
 
