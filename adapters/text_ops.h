@@ -14,31 +14,27 @@ namespace fictif::text {
 // shared buffer (maChaine) and returns the buffer.
 const char* publish_result(double result);
 
-inline const char* ead(const char* channel)
+// A reading: one channel text.
+template <double (FICTIF_STDCALL* read_op)(double)>
+const char* reading_of(const char* channel)
 {
     const DefaultFloatingEnvironment environment;
-    return publish_result(stdeadouble(parse_number_text(channel)));
+    return publish_result(read_op(parse_number_text(channel)));
 }
 
-inline const char* sad(const char* channel, const char* value)
+// A write: the value text is parsed before the channel text.
+template <double (FICTIF_STDCALL* write_op)(double, double)>
+const char* write_of(const char* channel, const char* value)
 {
     const DefaultFloatingEnvironment environment;
     const double v = parse_number_text(value);
-    return publish_result(stdsadouble(parse_number_text(channel), v));
+    return publish_result(write_op(parse_number_text(channel), v));
 }
 
-inline const char* eb(const char* channel)
-{
-    const DefaultFloatingEnvironment environment;
-    return publish_result(stdebdouble(parse_number_text(channel)));
-}
-
-inline const char* sb(const char* channel, const char* value)
-{
-    const DefaultFloatingEnvironment environment;
-    const double v = parse_number_text(value);
-    return publish_result(stdsbdouble(parse_number_text(channel), v));
-}
+inline const char* ead(const char* channel) { return reading_of<stdeadouble>(channel); }
+inline const char* eb(const char* channel) { return reading_of<stdebdouble>(channel); }
+inline const char* sad(const char* channel, const char* value) { return write_of<stdsadouble>(channel, value); }
+inline const char* sb(const char* channel, const char* value) { return write_of<stdsbdouble>(channel, value); }
 
 // Name operations hand back the name text itself; the buffer is untouched.
 template <const char* (FICTIF_STDCALL* name_op)(double)>
