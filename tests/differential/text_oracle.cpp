@@ -7,16 +7,12 @@
 #include <cstring>
 
 namespace fictif::test {
-namespace {
-
-std::string fixed6(float f)
+std::string narrowed_fixed6(double d)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(f));
+    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(static_cast<float>(d)));
     return buffer;
 }
-
-}  // namespace
 
 int truncated_to_int(double d)
 {
@@ -28,8 +24,8 @@ OracleAnswer oracle_answer(const std::string& text)
 {
     OracleAnswer a;
     a.parsed = std::strtod(text.c_str(), nullptr);
-    a.value_text = fixed6(static_cast<float>(a.parsed));
-    a.relay_text = fixed6(static_cast<float>(truncated_to_int(a.parsed)));
+    a.value_text = narrowed_fixed6(a.parsed);
+    a.relay_text = narrowed_fixed6(truncated_to_int(a.parsed));
     return a;
 }
 

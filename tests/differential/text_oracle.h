@@ -18,6 +18,10 @@ struct OracleAnswer {
 // toward zero, INT_MIN for NaN and for values outside the int range.
 int truncated_to_int(double d);
 
+// printf("%f") of `d` narrowed to float: how the text flavour must print a
+// result.
+std::string narrowed_fixed6(double d);
+
 // Requires the "C" locale and round-to-nearest, as a program starts.
 OracleAnswer oracle_answer(const std::string& text);
 

@@ -39,16 +39,6 @@ void expect(bool ok, const char* what, const std::string& input, const std::stri
     std::abort();
 }
 
-// The channel a text addresses, as the C library reads the text.
-int oracle_channel(const std::string& text) { return truncated_to_int(std::strtod(text.c_str(), nullptr)); }
-
-std::string fixed6(double d)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(static_cast<float>(d)));
-    return buffer;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -68,12 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string relay = text.sb("0", t->c_str());
             expect(relay == answer.relay_text, "sbstr value", *t, relay, answer.relay_text);
 
-            const int channel = oracle_channel(*t);
+            const int channel = truncated_to_int(answer.parsed);  // the channel the text addresses
             const std::string reading = text.ead(t->c_str());
-            const std::string want_reading = fixed6(channel > 2 ? -777.0 : channel * 3.33);
+            const std::string want_reading = narrowed_fixed6(channel > 2 ? -777.0 : channel * 3.33);
             expect(reading == want_reading, "eadstr", *t, reading, want_reading);
             const std::string binary = text.eb(t->c_str());
-            const std::string want_binary = fixed6(channel == 0 || channel == 1 ? channel : 777);
+            const std::string want_binary = narrowed_fixed6(channel == 0 || channel == 1 ? channel : 777);
             expect(binary == want_binary, "ebstr", *t, binary, want_binary);
             expect(text.nead(t->c_str()) == loaded.native.nead(channel), "neadstr", *t, "", "");
             expect(text.nsad(t->c_str()) == loaded.native.nsad(channel), "nsadstr", *t, "", "");
@@ -81,10 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expect(text.nsb(t->c_str()) == loaded.native.nsb(channel), "nsbstr", *t, "", "");
         }
         // Two texts at once: the channel from the first, the value from the second.
-        const int channel = oracle_channel(first);
+        const int channel = truncated_to_int(oracle_answer(first).parsed);
         const OracleAnswer value = oracle_answer(second);
         const std::string written = text.sad(first.c_str(), second.c_str());
-        const std::string want = channel == 0 ? value.value_text : fixed6(-777.0);
+        const std::string want = channel == 0 ? value.value_text : narrowed_fixed6(-777.0);
         expect(written == want, "sadstr", first + "\", \"" + second, written, want);
         const std::string relay = text.sb(first.c_str(), second.c_str());
         expect(relay == value.relay_text, "sbstr", first + "\", \"" + second, relay, value.relay_text);
