@@ -1,4 +1,5 @@
 // The floating flavour under the std prefix.
+#include "fictif.h"
 #include "floating_ops.h"
 
 using namespace fictif;

@@ -1,95 +1,73 @@
+// Reading numbers the way strtod does, in one pass over a NUL-terminated
+// text that stops where the number stops: leading white space, a sign, then
+// a decimal number (handed to fast_float's correctly rounded conversion), a
+// hexadecimal one (read exactly here), or inf/infinity/nan(chars).
 #include "number_text.h"
 
-#include <charconv>
 #include <cstdint>
-#include <cmath>
 #include <cstring>
 #include <limits>
-#include <system_error>
+
+#include <fast_float.h>
 
 namespace fictif {
 namespace {
 
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') < 5u; }
+// The value of a decimal digit, or 10 and above for any other character.
+unsigned decimal_digit(char c) { return static_cast<unsigned char>(c - '0'); }
+bool is_digit(char c) { return decimal_digit(c) < 10u; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// The value of a hexadecimal digit, or 16 and above for any other character.
+unsigned hex_digit(char c)
+{
+    if (is_digit(c)) return decimal_digit(c);
+    const unsigned letter = static_cast<unsigned char>(lower(c) - 'a');
+    return letter < 6u ? letter + 10u : 16u;
+}
+bool is_alnum(char c) { return is_digit(c) || static_cast<unsigned char>(lower(c) - 'a') < 26u; }
 
-// Whether [p, end) starts with `word`, in any case.
-bool starts_with_word(const char* p, const char* end, const char* word)
+// Whether p starts with `word`, in any case. The NUL ends a text before any
+// word does, so nothing past it is read.
+bool starts_with_word(const char* p, const char* word)
 {
     for (; *word; ++word, ++p) {
-        if (p == end || lower(*p) != *word) return false;
+        if (lower(*p) != *word) return false;
     }
     return true;
 }
 
-// The end of the number strtod reads at p: a mantissa of digits with an
-// optional point (at least one digit), then an exponent if one is complete.
-// Returns p when there is no number. `hex` reads hex digits and a 'p'
-// exponent instead of decimal digits and an 'e' one.
-const char* number_end(const char* p, const char* end, bool hex)
+// The digits of an exponent, from p (which holds a digit), saturated well
+// beyond any exponent that still changes the result. Advances p past them.
+std::int64_t exponent_digits(const char*& p)
 {
-    const auto mantissa_digit = hex ? is_hex_digit : is_digit;
-    const char* q = p;
-    bool any_digit = false;
-    while (q < end && mantissa_digit(*q)) ++q, any_digit = true;
-    if (q < end && *q == '.') {
-        ++q;
-        while (q < end && mantissa_digit(*q)) ++q, any_digit = true;
+    std::int64_t value = 0;
+    for (; is_digit(*p); ++p) {
+        if (value < 100000000) value = value * 10 + decimal_digit(*p);
     }
-    if (!any_digit) return p;
-    if (q < end && lower(*q) == (hex ? 'p' : 'e')) {
-        const char* e = q + 1;
-        if (e < end && (*e == '+' || *e == '-')) ++e;
-        if (e < end && is_digit(*e)) {
-            while (e < end && is_digit(*e)) ++e;
-            q = e;
-        }
-    }
-    return q;
+    return value;
 }
 
-// For a number that std::from_chars found out of range: whether it lies
-// above the range (else below it), judged by the position of its first
-// significant digit and its exponent. Out-of-range numbers are so far
-// beyond 1 either way that this rough measure cannot mistake them.
-bool is_overflow(const char* p, const char* end, bool hex)
+// An optional exponent at p: a marker, a sign and at least one digit; an
+// incomplete one is not part of the number. Advances p past a complete one.
+std::int64_t optional_exponent(const char*& p, char marker)
 {
-    const auto mantissa_digit = hex ? is_hex_digit : is_digit;
-    const long digit_weight = hex ? 4 : 1;  // hex: in bits
-    long magnitude = 0;
-    bool significant = false, after_point = false;
-    for (; p < end && (*p == '.' || mantissa_digit(*p)); ++p) {
-        if (*p == '.') {
-            after_point = true;
-            continue;
-        }
-        significant = significant || *p != '0';
-        if (!after_point && significant) magnitude += digit_weight;
-        if (after_point && !significant) magnitude -= digit_weight;
-    }
-    long exponent = 0;
-    if (p < end) {  // the exponent, whole: number_end vouched for it
-        ++p;
-        const bool negative = *p == '-';
-        if (*p == '-' || *p == '+') ++p;
-        for (; p < end; ++p) {
-            if (exponent < 1000000000L) exponent = exponent * 10 + (*p - '0');
-        }
-        if (negative) exponent = -exponent;
-    }
-    return magnitude + exponent > 0;
+    if (lower(*p) != marker) return 0;
+    const char* q = p + 1;
+    bool negative = false;
+    if (*q == '+' || *q == '-') negative = *q++ == '-';
+    if (!is_digit(*q)) return 0;
+    const std::int64_t value = exponent_digits(q);
+    p = q;
+    return negative ? -value : value;
 }
-
-bool is_alnum(char c) { return is_digit(c) || (lower(c) >= 'a' && lower(c) <= 'z'); }
 
 // strtoull(text, &end, 0) reading all of [p, end): decimal, octal after a
 // leading 0, hexadecimal after 0x; too large a number reads as the largest.
 bool whole_unsigned(const char* p, const char* end, std::uint64_t& value)
 {
-    int base = 10;
-    if (end - p >= 3 && p[0] == '0' && lower(p[1]) == 'x' && is_hex_digit(p[2])) {
+    std::uint64_t base = 10;
+    if (end - p >= 3 && p[0] == '0' && lower(p[1]) == 'x' && hex_digit(p[2]) < 16u) {
         base = 16;
         p += 2;
     } else if (p < end && *p == '0') {
@@ -98,91 +76,211 @@ bool whole_unsigned(const char* p, const char* end, std::uint64_t& value)
     value = 0;
     bool overflow = false;
     for (; p < end; ++p) {
-        const int digit = is_digit(*p) ? *p - '0' : is_hex_digit(*p) ? lower(*p) - 'a' + 10 : 99;
+        const std::uint64_t digit = hex_digit(*p);
         if (digit >= base) return false;
-        const auto b = static_cast<std::uint64_t>(base);
-        overflow = overflow || value > (UINT64_MAX - static_cast<std::uint64_t>(digit)) / b;
-        value = value * b + static_cast<std::uint64_t>(digit);
+        overflow = overflow || value > (UINT64_MAX - digit) / base;
+        value = value * base + digit;
     }
     if (overflow) value = UINT64_MAX;
     return true;
 }
 
+double double_from_bits(std::uint64_t bits)
+{
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
 // A quiet NaN, with the payload that "nan(chars)" spells when p points at
 // such a "(chars)": the low 51 bits of the number the chars make, as glibc
 // reads them. Without a well-formed number the NaN keeps no payload.
-double nan_read_at(const char* p, const char* end)
+double nan_read_at(const char* p)
 {
-    double nan = std::numeric_limits<double>::quiet_NaN();
-    if (p == end || *p != '(') return nan;
+    constexpr std::uint64_t kQuietNan = 0x7FF8000000000000;
+    if (*p != '(') return double_from_bits(kQuietNan);
     const char* close = p + 1;
-    while (close < end && (is_alnum(*close) || *close == '_')) ++close;
+    while (is_alnum(*close) || *close == '_') ++close;
     std::uint64_t number = 0;
-    if (close == end || *close != ')' || !whole_unsigned(p + 1, close, number)) return nan;
-    const std::uint64_t payload = number & ((std::uint64_t{1} << 51) - 1);
-    std::uint64_t bits;
-    std::memcpy(&bits, &nan, sizeof bits);
-    bits |= payload;
-    std::memcpy(&nan, &bits, sizeof nan);
-    return nan;
+    if (*close != ')' || !whole_unsigned(p + 1, close, number)) return double_from_bits(kQuietNan);
+    return double_from_bits(kQuietNan | (number & ((std::uint64_t{1} << 51) - 1)));
 }
 
-// The value of the number [p, end), which number_end delimited exactly.
-double number_value(const char* p, const char* end, bool hex)
+int leading_zero_bits(std::uint64_t x) { return __builtin_clzll(x); }
+
+// The double nearest to m (at most 2^53, so exact), built from its bits:
+// an integer conversion on 32-bit x86 would go through the x87 unit.
+double exact_double(std::uint64_t m)
 {
-    double value = 0.0;
-    const auto format = hex ? std::chars_format::hex : std::chars_format::general;
-    const auto result = std::from_chars(p, end, value, format);
-    if (result.ec == std::errc::result_out_of_range) {
-        return is_overflow(p, end, hex) ? std::numeric_limits<double>::infinity() : 0.0;
+    if (m == 0) return 0.0;
+    const int top = 63 - leading_zero_bits(m);  // m = 1.f * 2^top
+    const std::uint64_t fraction = (m << (52 - top)) & ((std::uint64_t{1} << 52) - 1);
+    return double_from_bits((static_cast<std::uint64_t>(top + 1023) << 52) | fraction);
+}
+
+// The double nearest to m * 2^exponent2, ties to even; `sticky` says that
+// nonzero bits below m were dropped. m is nonzero.
+double rounded_double(std::uint64_t m, std::int64_t exponent2, bool sticky)
+{
+    const int lz = leading_zero_bits(m);
+    m <<= lz;  // now m = 1.f * 2^63
+    const std::int64_t e = exponent2 + 63 - lz;  // the value is 1.f * 2^e
+    if (e > 1023) return std::numeric_limits<double>::infinity();
+    // Bits of m below the 53 that a double keeps; more for a subnormal.
+    const std::int64_t shift = e >= -1022 ? 11 : 11 + (-1022 - e);
+    if (shift > 64) return 0.0;  // below half the smallest subnormal
+    const std::uint64_t kept = shift == 64 ? 0 : m >> shift;
+    const std::uint64_t dropped = shift == 64 ? m : m & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    const bool up = dropped > half || (dropped == half && (sticky || (kept & 1)));
+    // For a normal value the hidden bit of `kept` adds one to the exponent
+    // field, and a carry out of the mantissa moves it on by one more, up to
+    // the bits of infinity; a subnormal has exponent field 0.
+    const std::uint64_t base = e >= -1022 ? static_cast<std::uint64_t>(e + 1022) << 52 : 0;
+    return double_from_bits(base + kept + (up ? 1 : 0));
+}
+
+// The hexadecimal number whose digits start at p (after "0x"): hex digits
+// with an optional point, then an optional 'p' exponent. Exact, rounded
+// once to nearest. Without any digit the number is the "0" before the x.
+double hex_number(const char* p)
+{
+    std::uint64_t m = 0;
+    std::int64_t exponent2 = 0;
+    bool sticky = false, any_digit = false;
+    const auto take = [&](unsigned digit, bool after_point) {
+        any_digit = true;
+        if (m >> 60 == 0) {  // room for four more bits
+            m = m * 16 + digit;
+            if (after_point) exponent2 -= 4;
+        } else {
+            sticky = sticky || digit != 0;
+            if (!after_point) exponent2 += 4;
+        }
+    };
+    for (; hex_digit(*p) < 16u; ++p) take(hex_digit(*p), false);
+    if (*p == '.') {
+        for (++p; hex_digit(*p) < 16u; ++p) take(hex_digit(*p), true);
     }
-    return value;
+    if (!any_digit || m == 0) return 0.0;
+    return rounded_double(m, exponent2 + optional_exponent(p, 'p'), sticky);
+}
+
+constexpr std::uint64_t kNineteenDigits = 1000000000000000000;  // the smallest 19-digit number
+
+// The decimal number at p by strtod's grammar, in `value`; false when p
+// holds no number. Digits are read once; only the first 19 significant
+// ones are gathered here, the rest are left to fast_float's exact
+// comparison when they matter.
+bool decimal_number(const char* p, double& value)
+{
+    const char* const start = p;
+    while (*p == '0') ++p;
+    const char* const significant_integer = p;
+    while (is_digit(*p)) ++p;
+    const char* const integer_end = p;
+    const char* fraction = nullptr;
+    const char* fraction_end = nullptr;
+    const char* significant_fraction = nullptr;
+    if (*p == '.') {
+        fraction = ++p;
+        if (significant_integer == integer_end) {
+            while (*p == '0') ++p;
+        }
+        significant_fraction = p;
+        while (is_digit(*p)) ++p;
+        fraction_end = p;
+    }
+    const std::int64_t fraction_digits = fraction_end - fraction;
+    if (integer_end == start && fraction_digits == 0) return false;
+    const std::int64_t exponent10 = optional_exponent(p, 'e');
+
+    // The fraction's digits from its first one that counts: its leading
+    // zeros only when no integer digit is significant.
+    const std::int64_t integer_significant = integer_end - significant_integer;
+    const char* const counted_fraction = integer_significant > 0 ? fraction : significant_fraction;
+    const std::int64_t significant = integer_significant + (fraction_end - counted_fraction);
+
+    fast_float::parsed_number_string number;
+    number.valid = true;
+    number.lastmatch = p;
+    number.integer = fast_float::byte_span(significant_integer, static_cast<std::size_t>(integer_significant));
+    if (fraction) {
+        number.fraction = fast_float::byte_span(counted_fraction, static_cast<std::size_t>(fraction_end - counted_fraction));
+    }
+    std::uint64_t mantissa = 0;
+    std::int64_t exponent = exponent10 - fraction_digits;
+    if (significant <= 19) {
+        for (const char* q = significant_integer; q != integer_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
+        for (const char* q = counted_fraction; q != fraction_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
+    } else {
+        // The first 19 significant digits, and the power of ten they stand at.
+        number.too_many_digits = true;
+        const char* q = significant_integer;
+        while (mantissa < kNineteenDigits && q != integer_end) mantissa = mantissa * 10 + decimal_digit(*q++);
+        if (mantissa >= kNineteenDigits) {
+            exponent = (integer_end - q) + exponent10;
+        } else {
+            for (q = counted_fraction; mantissa < kNineteenDigits && q != fraction_end;) {
+                mantissa = mantissa * 10 + decimal_digit(*q++);
+            }
+            exponent = (fraction - q) + exponent10;
+        }
+    }
+    number.mantissa = mantissa;
+    number.exponent = exponent;
+
+    using binary = fast_float::binary_format<double>;
+    // Clinger's fast path: exact operands, one rounding. It needs rounding to
+    // nearest, which the text flavour's environment guard provides.
+    if (!number.too_many_digits && binary::min_exponent_fast_path() <= exponent &&
+        exponent <= binary::max_exponent_fast_path() && mantissa <= binary::max_mantissa_fast_path()) {
+        value = exact_double(mantissa);
+        if (exponent < 0) {
+            value = value / binary::exact_power_of_ten(-exponent);
+        } else {
+            value = value * binary::exact_power_of_ten(exponent);
+        }
+        return true;
+    }
+    fast_float::adjusted_mantissa am = fast_float::compute_float<binary>(exponent, mantissa);
+    if (number.too_many_digits && am.power2 >= 0) {
+        if (am != fast_float::compute_float<binary>(exponent, mantissa + 1)) {
+            am = fast_float::compute_error<binary>(exponent, mantissa);
+        }
+    }
+    if (am.power2 < 0) am = fast_float::digit_comp<double>(number, am);
+    fast_float::to_float(false, am, value);
+    return true;
 }
 
 }  // namespace
 
-double parse_number_text(const char* text)
+namespace {
+
+double number_value(const char* text)
 {
     if (!text) return 0.0;
     const char* p = text;
-    const char* const end = text + std::strlen(text);
-    while (p < end && is_space(*p)) ++p;
+    while (is_space(*p)) ++p;
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
 
-    // The subject is delimited here, by strtod's grammar, so that only a
-    // well-formed number reaches from_chars, whose own grammar is looser.
     double magnitude;
-    if (starts_with_word(p, end, "inf")) {
+    if (p[0] == '0' && lower(p[1]) == 'x') {
+        magnitude = hex_number(p + 2);
+    } else if (starts_with_word(p, "inf")) {
         magnitude = std::numeric_limits<double>::infinity();  // "infinity" reads the same
-    } else if (starts_with_word(p, end, "nan")) {
-        magnitude = nan_read_at(p + 3, end);
-    } else if (end - p >= 2 && p[0] == '0' && lower(p[1]) == 'x') {
-        const char* digits = p + 2;
-        const char* number = number_end(digits, end, true);
-        // Without hex digits the number is the "0" before the x.
-        magnitude = number == digits ? 0.0 : number_value(digits, number, true);
-    } else {
-        const char* number = number_end(p, end, false);
-        if (number == p) return 0.0;  // no number at all: +0.0, whatever sign came first
-        magnitude = number_value(p, number, false);
+    } else if (starts_with_word(p, "nan")) {
+        magnitude = nan_read_at(p + 3);
+    } else if (!decimal_number(p, magnitude)) {
+        return 0.0;  // no number at all: +0.0, whatever sign came first
     }
     return negative ? -magnitude : magnitude;
 }
 
-void format_fixed6(float value, char (&out)[kFixedTextSize])
-{
-    const double d = value;  // exact
-    if (std::isnan(d)) {
-        std::strcpy(out, std::signbit(d) ? "-nan" : "nan");
-        return;
-    }
-    if (std::isinf(d)) {
-        std::strcpy(out, d < 0 ? "-inf" : "inf");
-        return;
-    }
-    const auto result = std::to_chars(out, out + kFixedTextSize - 1, d, std::chars_format::fixed, 6);
-    *result.ptr = '\0';  // every finite float fits: result.ec cannot be an error
-}
+}  // namespace
+
+void parse_number_text(const char* text, double& value) { value = number_value(text); }
 
 }  // namespace fictif

@@ -16,10 +16,21 @@ constexpr std::size_t kFixedTextSize = 48;
 // (with an optional "(chars)" that, as in glibc, may give the NaN a
 // payload), any case. Correctly rounded; out of range gives infinity or
 // zero; no number at all gives 0.0. A null text reads as the empty text.
-double parse_number_text(const char* text);
+// Reads no further than the number; needs rounding to nearest. The value
+// comes back through memory: a double result would travel on the x87 stack
+// on 32-bit x86, and the text path leaves the x87 unit alone.
+void parse_number_text(const char* text, double& value);
+
+inline double number_of_text(const char* text)
+{
+    double value;
+    parse_number_text(text, value);
+    return value;
+}
 
 // sprintf(out, "%f", value): fixed notation with six decimals, correctly
-// rounded; "inf", "-inf", "nan", "-nan" for the special values.
+// rounded, ties to even; "inf", "-inf", "nan", "-nan" for the special
+// values. Integer arithmetic only: no floating-point setting matters.
 void format_fixed6(float value, char (&out)[kFixedTextSize]);
 
 }  // namespace fictif

@@ -1,4 +1,5 @@
 // The text flavour under the std prefix.
+#include "fictif.h"
 #include "text_ops.h"
 
 using namespace fictif;

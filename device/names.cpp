@@ -1,14 +1,11 @@
-// Channel names and device texts. Windows-1252 bytes are written as escapes
-// so the source encoding cannot change them: \xE9 is "é", \xB0 is "°".
+// The names and device texts, and their operations under the std prefix.
+// Windows-1252 bytes are written as escapes so the source encoding cannot
+// change them: \xE9 is "é", \xB0 is "°".
+#include "names.h"
+
 #include "fictif.h"
 
-#include <cstddef>
-
-#include "channel_map.h"
-
-using namespace fictif;
-
-namespace {
+namespace fictif::device {
 
 const char kNoName[] = "";
 
@@ -45,25 +42,18 @@ const char* const kRelayNames[kRelayCount] = {
 };
 
 const char kTitle[] = "Appareil fictif";
-const char kDetail[] =
-    "Appareil fictif, DLL faite en Korvex par Tarvonelle, le 2 mars 2012";
+const char kDetail[] = "Appareil fictif, DLL faite en Korvex par Tarvonelle, le 2 mars 2012";
 
-// The name of `channel` in `table`, or the empty name outside it.
-template <std::size_t N>
-const char* name_of(const char* const (&table)[N], int channel)
-{
-    if (channel < 0 || static_cast<std::size_t>(channel) >= N) return kNoName;
-    return table[channel];
-}
+}  // namespace fictif::device
 
-}  // namespace
+using namespace fictif;
 
-FICTIF_API const char* FICTIF_STDCALL stdnea(int channel) { return name_of(kAnalogInputNames, channel); }
-FICTIF_API const char* FICTIF_STDCALL stdnead(int channel) { return name_of(kAnalogInputDoubleNames, channel); }
-FICTIF_API const char* FICTIF_STDCALL stdnsa(int channel) { return name_of(kAnalogOutputNames, channel); }
-FICTIF_API const char* FICTIF_STDCALL stdnsad(int channel) { return name_of(kAnalogOutputDoubleNames, channel); }
-FICTIF_API const char* FICTIF_STDCALL stdneb(int channel) { return name_of(kBinaryInputNames, channel); }
-FICTIF_API const char* FICTIF_STDCALL stdnsb(int channel) { return name_of(kRelayNames, channel); }
+FICTIF_API const char* FICTIF_STDCALL stdnea(int channel) { return device::nea(channel); }
+FICTIF_API const char* FICTIF_STDCALL stdnead(int channel) { return device::nead(channel); }
+FICTIF_API const char* FICTIF_STDCALL stdnsa(int channel) { return device::nsa(channel); }
+FICTIF_API const char* FICTIF_STDCALL stdnsad(int channel) { return device::nsad(channel); }
+FICTIF_API const char* FICTIF_STDCALL stdneb(int channel) { return device::neb(channel); }
+FICTIF_API const char* FICTIF_STDCALL stdnsb(int channel) { return device::nsb(channel); }
 
-FICTIF_API const char* FICTIF_STDCALL stdtitre(void) { return kTitle; }
-FICTIF_API const char* FICTIF_STDCALL stddetail(void) { return kDetail; }
+FICTIF_API const char* FICTIF_STDCALL stdtitre(void) { return device::titre(); }
+FICTIF_API const char* FICTIF_STDCALL stddetail(void) { return device::detail(); }

@@ -1,5 +1,6 @@
 // The cdecl twins of the floating and text flavours: each repeats the steps
 // of its std twin over the same operations beneath.
+#include "fictif.h"
 #include "floating_ops.h"
 #include "text_ops.h"
 

@@ -1,0 +1,105 @@
+// The "%f" text of a float, with integer arithmetic alone. A float is
+// m * 2^e with m below 2^24 and e from -149 to 104, so its value times 10^6
+// is an exact integer computation: below 1 the scaled fraction fits 64 bits,
+// and a value of 2^24 and above is an integer, printed whole.
+#include <cstdint>
+#include <cstring>
+
+#include "number_text.h"
+
+namespace fictif {
+namespace {
+
+constexpr std::uint32_t kMillion = 1000000;
+constexpr std::uint32_t kBillion = 1000000000;
+
+// Writes the decimal digits of n so that they end just before `end`, at
+// least `min_digits` of them (zeros in front); returns their first.
+char* digits_before(char* end, std::uint32_t n, int min_digits)
+{
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0 || end - p < min_digits);
+    return p;
+}
+
+// The same for an integer given as 32-bit words, least significant first,
+// which it consumes: nine digits at a time, by long division by 10^9 (the
+// only division 32-bit x86 does natively is 64 by 32 bits).
+char* digits_before(char* end, std::uint32_t* words, int count)
+{
+    char* p = end;
+    for (;;) {
+        while (count > 0 && words[count - 1] == 0) --count;
+        if (count <= 1) return digits_before(p, count == 1 ? words[0] : 0, 1);
+        std::uint64_t remainder = 0;
+        for (int i = count - 1; i >= 0; --i) {
+            const std::uint64_t current = remainder << 32 | words[i];
+            words[i] = static_cast<std::uint32_t>(current / kBillion);
+            remainder = current % kBillion;
+        }
+        p = digits_before(p, static_cast<std::uint32_t>(remainder), 9);
+    }
+}
+
+// The digits of m * 2^e (e >= 0, at most 104) before `end`.
+char* integer_digits_before(char* end, std::uint32_t m, int e)
+{
+    std::uint32_t words[5] = {};  // 2^128 needs 4 words and a spare for the shift
+    const int word_shift = e / 32, bit_shift = e % 32;
+    const std::uint64_t shifted = static_cast<std::uint64_t>(m) << bit_shift;
+    words[word_shift] = static_cast<std::uint32_t>(shifted);
+    words[word_shift + 1] = static_cast<std::uint32_t>(shifted >> 32);
+    return digits_before(end, words, word_shift + 2);
+}
+
+}  // namespace
+
+void format_fixed6(float value, char (&out)[kFixedTextSize])
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    char* o = out;
+    if (bits >> 31) *o++ = '-';
+    const std::uint32_t biased = bits >> 23 & 0xFF;
+    const std::uint32_t fraction = bits & 0x7FFFFF;
+    if (biased == 0xFF) {
+        std::memcpy(o, fraction ? "nan" : "inf", 4);
+        return;
+    }
+    const std::uint32_t m = biased ? fraction | 0x800000 : fraction;
+    const int e = biased ? static_cast<int>(biased) - 150 : -149;  // value = m * 2^e
+
+    // The digits are built backwards from the end of a scratch buffer.
+    char scratch[kFixedTextSize];
+    char* const end = scratch + sizeof scratch;
+    char* first;
+    if (e >= 0) {
+        std::memcpy(end - 7, ".000000", 7);
+        first = integer_digits_before(end - 7, m, e);
+    } else {
+        // Integer part, and the fraction times 10^6 rounded to nearest, ties
+        // to even, as "%f" rounds under the default rounding mode.
+        const int k = -e;  // 1 to 149
+        std::uint32_t integer = k < 32 ? m >> k : 0;
+        const std::uint64_t scaled = static_cast<std::uint64_t>(k < 32 ? m & ((1u << k) - 1) : m) * kMillion;
+        std::uint32_t decimals = 0;
+        if (k < 64) {  // beyond, scaled (below 2^44) is under half of 2^k: rounds to 0
+            decimals = static_cast<std::uint32_t>(scaled >> k);
+            const std::uint64_t dropped = scaled & ((std::uint64_t{1} << k) - 1);
+            const std::uint64_t half = std::uint64_t{1} << (k - 1);
+            if (dropped > half || (dropped == half && (decimals & 1))) ++decimals;
+            if (decimals == kMillion) decimals = 0, ++integer;
+        }
+        char* const point = digits_before(end, decimals, 6) - 1;
+        *point = '.';
+        first = digits_before(point, integer, 1);
+    }
+    const auto length = static_cast<std::size_t>(end - first);
+    std::memcpy(o, first, length);
+    o[length] = '\0';
+}
+
+}  // namespace fictif
