@@ -19,9 +19,9 @@ foreach(symbol IN LISTS symbols)
   endif()
   # Not exports: the entry point, the class's type information, the
   # library's internal namespace, fast_float's inline functions and tables,
-  # the standard library's instantiations and the linker's indirection cells.
+  # and the standard library's instantiations.
   if(symbol MATCHES "^DllMain(@[0-9]+)?$" OR symbol MATCHES "^_ZT[IS]" OR
-     symbol MATCHES "^_ZN(K)?6fictif" OR symbol MATCHES "^_ZZ?N10fast_float" OR symbol MATCHES "^_ZN?K?St" OR symbol MATCHES "^_ZNS" OR symbol MATCHES "^DW\\.ref\\." OR symbol MATCHES "^\\.refptr\\.")
+     symbol MATCHES "^_ZN(K)?6fictif" OR symbol MATCHES "^_ZZ?N10fast_float" OR symbol MATCHES "^_ZN?K?St" OR symbol MATCHES "^_ZNS" OR symbol MATCHES "^DW\\.ref\\.")
     continue()
   endif()
   list(APPEND produced "${symbol}")

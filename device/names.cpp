@@ -1,50 +1,7 @@
-// The names and device texts, and their operations under the std prefix.
-// Windows-1252 bytes are written as escapes so the source encoding cannot
-// change them: \xE9 is "é", \xB0 is "°".
+// The names and device texts under the std prefix.
 #include "names.h"
 
 #include "fictif.h"
-
-namespace fictif::device {
-
-const char kNoName[] = "";
-
-const char* const kAnalogInputNames[kAnalogInputCount] = {
-    "entr\xE9" "e fictive 0",
-    "EA fictive 1 (volts)",
-    "temp\xE9" "rature fictive \xB0" "C",
-};
-
-const char* const kAnalogInputDoubleNames[kAnalogInputCount] = {
-    "entr\xE9" "e analogique fictive 0",
-    "EA fictive 1 (volts)",
-    "temp\xE9" "rature fictive\xB0" "C",
-};
-
-const char* const kAnalogOutputNames[kAnalogOutputCount] = {
-    "sortie analogique fictive",
-};
-
-const char* const kAnalogOutputDoubleNames[kAnalogOutputCount] = {
-    "SA 0 fictive (volts)",
-};
-
-const char* const kBinaryInputNames[kBinaryInputCount] = {
-    "EB fictive 0",
-    "EB fictive 1",
-};
-
-const char* const kRelayNames[kRelayCount] = {
-    "Relais fictif 0",
-    "Relais fictif 1",
-    "Relais fictif 2",
-    "Relais fictif 3",
-};
-
-const char kTitle[] = "Appareil fictif";
-const char kDetail[] = "Appareil fictif, DLL faite en Korvex par Tarvonelle, le 2 mars 2012";
-
-}  // namespace fictif::device
 
 using namespace fictif;
 
