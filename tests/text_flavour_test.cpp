@@ -162,6 +162,35 @@ TEST_P(TextFlavourTest, HostFloatingPointSettingsChangeNothing)
     EXPECT_EQ(results[4], "16777216.000000");
 }
 
+// The host's MXCSR comes back bit for bit, its sticky flags included: no
+// flag raised inside (inexact from "0.1", overflow from narrowing 1e300)
+// leaks out, and none the host had set is cleared.
+TEST_P(TextFlavourTest, HostMxcsrComesBackExactly)
+{
+    const FpControl saved = FpControl::read();
+    const std::uint32_t hosts[] = {
+        0x1F80,  // the default, no flags
+        0x1FBF,  // the default, every flag set
+        0x1900,  // a Pascal host: invalid, zero-divide and overflow unmasked
+        0x1921,  // the same with flags it had raised itself
+        0x5F80,  // rounding upward
+        0x9FC0,  // flush to zero, denormals are zero
+    };
+    for (const std::uint32_t mxcsr : hosts) {
+        for (const char* value : {"0.1", "1e300", "nan", "0x1p-1074", "16777217"}) {
+            SCOPED_TRACE(testing::Message() << std::hex << mxcsr << " " << value);
+            FpControl{mxcsr, 0x1332}.write();
+            const FpControl host = FpControl::read();  // as the unit holds it
+            const std::string written = text.sad("0", value);
+            const std::string read = text.ead(value);
+            const FpControl after = FpControl::read();
+            saved.write();
+            EXPECT_EQ(after.mxcsr, mxcsr);
+            EXPECT_EQ(after.x87, host.x87);
+        }
+    }
+}
+
 TEST_P(TextFlavourTest, HostLocaleChangesNothing)
 {
     const char* french = nullptr;

@@ -26,12 +26,16 @@ TEST(Differential, TextFlavourAgreesWithTheCLibraryOnEveryCorpusText)
     const TextOps c_text = bind_text(library, Entry::Cdecl);
     const NativeOps native = bind_native(library, Entry::Std);
 
-    // Every tenth text is given by a host that left the floating-point unit
-    // rounding upward, at x87 extended precision, with exceptions unmasked.
+    // Every tenth text is given by a host with hostile floating-point
+    // settings, in turn: one that left the unit rounding upward, at x87
+    // extended precision, with exceptions unmasked; and a Pascal host, which
+    // runs with invalid-operation, zero-divide and overflow unmasked.
     const FpControl normal = FpControl::read();
-    FpControl hostile = trapping_controls(normal);
-    hostile.mxcsr = (hostile.mxcsr & ~0x6000u) | 0x4000u;
-    hostile.x87 = static_cast<std::uint16_t>((hostile.x87 & ~0x0F00u) | 0x0B00u);
+    FpControl upward = trapping_controls(normal);
+    upward.mxcsr = (upward.mxcsr & ~0x6000u) | 0x4000u;
+    upward.x87 = static_cast<std::uint16_t>((upward.x87 & ~0x0F00u) | 0x0B00u);
+    const FpControl pascal_host{0x1900, 0x1332};
+    const FpControl hostile_hosts[] = {upward, pascal_host};
 
     long compared = 0, mismatches = 0;
     CorpusCase c;
@@ -39,6 +43,7 @@ TEST(Differential, TextFlavourAgreesWithTheCLibraryOnEveryCorpusText)
         ASSERT_TRUE(parse_case(line, c)) << "unreadable corpus line: " << line;
         const TextOps& text = compared % 2 ? c_text : std_text;
         const bool as_hostile_host = compared % 10 == 0;
+        const FpControl& hostile = hostile_hosts[compared / 10 % 2];
         if (as_hostile_host) hostile.write();
         const char* value_result = text.sad("0", c.text.c_str());
         normal.write();
