@@ -13,15 +13,42 @@ namespace {
 constexpr std::uint32_t kMillion = 1000000;
 constexpr std::uint32_t kBillion = 1000000000;
 
+// "00" to "99": two digits per division.
+struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text()
+    {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs kPairs;
+
+void put_pair(char* p, std::uint32_t n)  // n below 100
+{
+    p[0] = kPairs.text[2 * n];
+    p[1] = kPairs.text[2 * n + 1];
+}
+
 // Writes the decimal digits of n so that they end just before `end`, at
 // least `min_digits` of them (zeros in front); returns their first.
 char* digits_before(char* end, std::uint32_t n, int min_digits)
 {
     char* p = end;
-    do {
-        *--p = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n != 0 || end - p < min_digits);
+    while (n >= 100) {
+        p -= 2;
+        put_pair(p, n % 100);
+        n /= 100;
+    }
+    if (n >= 10) {
+        p -= 2;
+        put_pair(p, n);
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
+    while (end - p < min_digits) *--p = '0';
     return p;
 }
 
@@ -72,34 +99,41 @@ void format_fixed6(float value, char (&out)[kFixedTextSize])
     const std::uint32_t m = biased ? fraction | 0x800000 : fraction;
     const int e = biased ? static_cast<int>(biased) - 150 : -149;  // value = m * 2^e
 
-    // The digits are built backwards from the end of a scratch buffer.
-    char scratch[kFixedTextSize];
-    char* const end = scratch + sizeof scratch;
-    char* first;
     if (e >= 0) {
+        // An integer of 2^23 and above: built backwards in a scratch buffer.
+        char scratch[kFixedTextSize];
+        char* const end = scratch + sizeof scratch;
         std::memcpy(end - 7, ".000000", 7);
-        first = integer_digits_before(end - 7, m, e);
-    } else {
-        // Integer part, and the fraction times 10^6 rounded to nearest, ties
-        // to even, as "%f" rounds under the default rounding mode.
-        const int k = -e;  // 1 to 149
-        std::uint32_t integer = k < 32 ? m >> k : 0;
-        const std::uint64_t scaled = static_cast<std::uint64_t>(k < 32 ? m & ((1u << k) - 1) : m) * kMillion;
-        std::uint32_t decimals = 0;
-        if (k < 64) {  // beyond, scaled (below 2^44) is under half of 2^k: rounds to 0
-            decimals = static_cast<std::uint32_t>(scaled >> k);
-            const std::uint64_t dropped = scaled & ((std::uint64_t{1} << k) - 1);
-            const std::uint64_t half = std::uint64_t{1} << (k - 1);
-            if (dropped > half || (dropped == half && (decimals & 1))) ++decimals;
-            if (decimals == kMillion) decimals = 0, ++integer;
-        }
-        char* const point = digits_before(end, decimals, 6) - 1;
-        *point = '.';
-        first = digits_before(point, integer, 1);
+        const char* first = integer_digits_before(end - 7, m, e);
+        while (first != end) *o++ = *first++;
+        *o = '\0';
+        return;
     }
-    const auto length = static_cast<std::size_t>(end - first);
-    std::memcpy(o, first, length);
-    o[length] = '\0';
+    // Integer part, and the fraction times 10^6 rounded to nearest, ties to
+    // even, as "%f" rounds under the default rounding mode.
+    const int k = -e;  // 1 to 149
+    std::uint32_t integer = k < 32 ? m >> k : 0;
+    const std::uint64_t scaled = static_cast<std::uint64_t>(k < 32 ? m & ((1u << k) - 1) : m) * kMillion;
+    std::uint32_t decimals = 0;
+    if (k < 64) {  // beyond, scaled (below 2^44) is under half of 2^k: rounds to 0
+        decimals = static_cast<std::uint32_t>(scaled >> k);
+        const std::uint64_t dropped = scaled & ((std::uint64_t{1} << k) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (k - 1);
+        if (dropped > half || (dropped == half && (decimals & 1))) ++decimals;
+        if (decimals == kMillion) decimals = 0, ++integer;
+    }
+    // At most eight integer digits: written in place, then the point and
+    // the six decimals as three pairs.
+    int integer_digits = 1;
+    for (std::uint32_t rest = integer; rest >= 10; rest /= 10) ++integer_digits;
+    o += integer_digits;
+    digits_before(o, integer, 1);
+    *o = '.';
+    const std::uint32_t high = decimals / 10000, low = decimals % 10000;
+    put_pair(o + 1, high);
+    put_pair(o + 3, low / 100);
+    put_pair(o + 5, low % 100);
+    o[7] = '\0';
 }
 
 }  // namespace fictif

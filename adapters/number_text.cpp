@@ -18,6 +18,8 @@ bool is_space(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') 
 unsigned decimal_digit(char c) { return static_cast<unsigned char>(c - '0'); }
 bool is_digit(char c) { return decimal_digit(c) < 10u; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// Whether c is the lowercase `letter` in either case.
+bool is_letter(char c, char letter) { return (c | 0x20) == letter; }
 // The value of a hexadecimal digit, or 16 and above for any other character.
 unsigned hex_digit(char c)
 {
@@ -52,7 +54,7 @@ std::int64_t exponent_digits(const char*& p)
 // incomplete one is not part of the number. Advances p past a complete one.
 std::int64_t optional_exponent(const char*& p, char marker)
 {
-    if (lower(*p) != marker) return 0;
+    if (!is_letter(*p, marker)) return 0;
     const char* q = p + 1;
     bool negative = false;
     if (*q == '+' || *q == '-') negative = *q++ == '-';
@@ -95,7 +97,7 @@ double double_from_bits(std::uint64_t bits)
 // A quiet NaN, with the payload that "nan(chars)" spells when p points at
 // such a "(chars)": the low 51 bits of the number the chars make, as glibc
 // reads them. Without a well-formed number the NaN keeps no payload.
-double nan_read_at(const char* p)
+[[gnu::noinline]] double nan_read_at(const char* p)
 {
     constexpr std::uint64_t kQuietNan = 0x7FF8000000000000;
     if (*p != '(') return double_from_bits(kQuietNan);
@@ -143,7 +145,7 @@ double rounded_double(std::uint64_t m, std::int64_t exponent2, bool sticky)
 // The hexadecimal number whose digits start at p (after "0x"): hex digits
 // with an optional point, then an optional 'p' exponent. Exact, rounded
 // once to nearest. Without any digit the number is the "0" before the x.
-double hex_number(const char* p)
+[[gnu::noinline]] double hex_number(const char* p)
 {
     std::uint64_t m = 0;
     std::int64_t exponent2 = 0;
@@ -168,10 +170,62 @@ double hex_number(const char* p)
 
 constexpr std::uint64_t kNineteenDigits = 1000000000000000000;  // the smallest 19-digit number
 
+// Where a decimal number's digits lie, as one pass over them found.
+struct DecimalDigits {
+    const char* significant_integer;  // first integer digit after the leading zeros
+    const char* integer_end;
+    const char* fraction;          // first digit after the point, or null without a point
+    const char* counted_fraction;  // the fraction's first digit that counts
+    const char* fraction_end;
+    std::int64_t exponent10;  // the written exponent
+};
+
+// The value of a number with more than 19 significant digits or outside the
+// fast path: the first 19 digits, and fast_float's exact comparison with all
+// the rest where they matter.
+[[gnu::noinline]] double decimal_value_slow(const DecimalDigits& d, std::uint64_t mantissa, std::int64_t exponent,
+                                            bool too_many_digits)
+{
+    fast_float::parsed_number_string number;
+    number.valid = true;
+    number.too_many_digits = too_many_digits;
+    number.integer = fast_float::byte_span(d.significant_integer, static_cast<std::size_t>(d.integer_end - d.significant_integer));
+    if (d.fraction) {
+        number.fraction = fast_float::byte_span(d.counted_fraction, static_cast<std::size_t>(d.fraction_end - d.counted_fraction));
+    }
+    if (too_many_digits) {
+        // The first 19 significant digits, and the power of ten they stand at.
+        mantissa = 0;
+        const char* q = d.significant_integer;
+        while (mantissa < kNineteenDigits && q != d.integer_end) mantissa = mantissa * 10 + decimal_digit(*q++);
+        if (mantissa >= kNineteenDigits) {
+            exponent = (d.integer_end - q) + d.exponent10;
+        } else {
+            for (q = d.counted_fraction; mantissa < kNineteenDigits && q != d.fraction_end;) {
+                mantissa = mantissa * 10 + decimal_digit(*q++);
+            }
+            exponent = (d.fraction - q) + d.exponent10;
+        }
+    }
+    number.mantissa = mantissa;
+    number.exponent = exponent;
+
+    using binary = fast_float::binary_format<double>;
+    fast_float::adjusted_mantissa am = fast_float::compute_float<binary>(exponent, mantissa);
+    if (too_many_digits && am.power2 >= 0) {
+        if (am != fast_float::compute_float<binary>(exponent, mantissa + 1)) {
+            am = fast_float::compute_error<binary>(exponent, mantissa);
+        }
+    }
+    if (am.power2 < 0) am = fast_float::digit_comp<double>(number, am);
+    double value;
+    fast_float::to_float(false, am, value);
+    return value;
+}
+
 // The decimal number at p by strtod's grammar, in `value`; false when p
-// holds no number. Digits are read once; only the first 19 significant
-// ones are gathered here, the rest are left to fast_float's exact
-// comparison when they matter.
+// holds no number. Digits are read once, leading zeros skipped as they are
+// met; only the first 19 significant ones are looked at again.
 bool decimal_number(const char* p, double& value)
 {
     const char* const start = p;
@@ -180,83 +234,43 @@ bool decimal_number(const char* p, double& value)
     while (is_digit(*p)) ++p;
     const char* const integer_end = p;
     const char* fraction = nullptr;
+    const char* counted_fraction = nullptr;
     const char* fraction_end = nullptr;
-    const char* significant_fraction = nullptr;
     if (*p == '.') {
         fraction = ++p;
         if (significant_integer == integer_end) {
-            while (*p == '0') ++p;
+            while (*p == '0') ++p;  // leading zeros of the fraction count only after an integer digit
         }
-        significant_fraction = p;
+        counted_fraction = p;
         while (is_digit(*p)) ++p;
         fraction_end = p;
+        if (significant_integer != integer_end) counted_fraction = fraction;
     }
-    const std::int64_t fraction_digits = fraction_end - fraction;
-    if (integer_end == start && fraction_digits == 0) return false;
+    if (integer_end == start && fraction_end == fraction) return false;
     const std::int64_t exponent10 = optional_exponent(p, 'e');
 
-    // The fraction's digits from its first one that counts: its leading
-    // zeros only when no integer digit is significant.
-    const std::int64_t integer_significant = integer_end - significant_integer;
-    const char* const counted_fraction = integer_significant > 0 ? fraction : significant_fraction;
-    const std::int64_t significant = integer_significant + (fraction_end - counted_fraction);
-
-    fast_float::parsed_number_string number;
-    number.valid = true;
-    number.lastmatch = p;
-    number.integer = fast_float::byte_span(significant_integer, static_cast<std::size_t>(integer_significant));
-    if (fraction) {
-        number.fraction = fast_float::byte_span(counted_fraction, static_cast<std::size_t>(fraction_end - counted_fraction));
-    }
-    std::uint64_t mantissa = 0;
-    std::int64_t exponent = exponent10 - fraction_digits;
-    if (significant <= 19) {
-        for (const char* q = significant_integer; q != integer_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
-        for (const char* q = counted_fraction; q != fraction_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
-    } else {
-        // The first 19 significant digits, and the power of ten they stand at.
-        number.too_many_digits = true;
-        const char* q = significant_integer;
-        while (mantissa < kNineteenDigits && q != integer_end) mantissa = mantissa * 10 + decimal_digit(*q++);
-        if (mantissa >= kNineteenDigits) {
-            exponent = (integer_end - q) + exponent10;
-        } else {
-            for (q = counted_fraction; mantissa < kNineteenDigits && q != fraction_end;) {
-                mantissa = mantissa * 10 + decimal_digit(*q++);
-            }
-            exponent = (fraction - q) + exponent10;
-        }
-    }
-    number.mantissa = mantissa;
-    number.exponent = exponent;
-
-    using binary = fast_float::binary_format<double>;
-    // Clinger's fast path: exact operands, one rounding. It needs rounding to
-    // nearest, which the text flavour's environment guard provides.
-    if (!number.too_many_digits && binary::min_exponent_fast_path() <= exponent &&
-        exponent <= binary::max_exponent_fast_path() && mantissa <= binary::max_mantissa_fast_path()) {
-        value = exact_double(mantissa);
-        if (exponent < 0) {
-            value = value / binary::exact_power_of_ten(-exponent);
-        } else {
-            value = value * binary::exact_power_of_ten(exponent);
-        }
+    const DecimalDigits digits{significant_integer, integer_end, fraction, counted_fraction, fraction_end, exponent10};
+    if ((integer_end - significant_integer) + (fraction_end - counted_fraction) > 19) {
+        value = decimal_value_slow(digits, 0, 0, true);
         return true;
     }
-    fast_float::adjusted_mantissa am = fast_float::compute_float<binary>(exponent, mantissa);
-    if (number.too_many_digits && am.power2 >= 0) {
-        if (am != fast_float::compute_float<binary>(exponent, mantissa + 1)) {
-            am = fast_float::compute_error<binary>(exponent, mantissa);
-        }
+    std::uint64_t mantissa = 0;
+    for (const char* q = significant_integer; q != integer_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
+    for (const char* q = counted_fraction; q != fraction_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
+    const std::int64_t exponent = exponent10 - (fraction_end - fraction);
+
+    // Clinger's fast path: exact operands, one rounding. It needs rounding to
+    // nearest, which the text flavour's environment guard provides.
+    using binary = fast_float::binary_format<double>;
+    if (binary::min_exponent_fast_path() <= exponent && exponent <= binary::max_exponent_fast_path() &&
+        mantissa <= binary::max_mantissa_fast_path()) {
+        value = exact_double(mantissa);
+        value = exponent < 0 ? value / binary::exact_power_of_ten(-exponent) : value * binary::exact_power_of_ten(exponent);
+        return true;
     }
-    if (am.power2 < 0) am = fast_float::digit_comp<double>(number, am);
-    fast_float::to_float(false, am, value);
+    value = decimal_value_slow(digits, mantissa, exponent, false);
     return true;
 }
-
-}  // namespace
-
-namespace {
 
 double number_value(const char* text)
 {
@@ -267,14 +281,18 @@ double number_value(const char* text)
     if (*p == '+' || *p == '-') negative = *p++ == '-';
 
     double magnitude;
-    if (p[0] == '0' && lower(p[1]) == 'x') {
-        magnitude = hex_number(p + 2);
+    if (is_digit(*p) || *p == '.') {
+        if (p[0] == '0' && is_letter(p[1], 'x')) {
+            magnitude = hex_number(p + 2);
+        } else if (!decimal_number(p, magnitude)) {
+            return 0.0;  // no number at all: +0.0, whatever sign came first
+        }
     } else if (starts_with_word(p, "inf")) {
         magnitude = std::numeric_limits<double>::infinity();  // "infinity" reads the same
     } else if (starts_with_word(p, "nan")) {
         magnitude = nan_read_at(p + 3);
-    } else if (!decimal_number(p, magnitude)) {
-        return 0.0;  // no number at all: +0.0, whatever sign came first
+    } else {
+        return 0.0;
     }
     return negative ? -magnitude : magnitude;
 }
