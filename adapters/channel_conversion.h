@@ -5,17 +5,24 @@
 #define FICTIF_ADAPTERS_CHANNEL_CONVERSION_H
 
 #include <climits>
-#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace fictif {
 
 inline int channel_from_double(double d)
 {
-    // Quiet comparisons: a NaN fails both without raising invalid-operation,
-    // so a host that unmasked that exception is not interrupted.
-    // Truncation stays in range exactly for -2^31 - 1 < d < 2^31.
-    if (std::isgreater(d, -2147483649.0) && std::isless(d, 2147483648.0)) return static_cast<int>(d);
-    return INT_MIN;
+    // Classified by its exponent bits, before any floating-point operation:
+    // a NaN, signalling or quiet, then raises nothing, so a host that
+    // unmasked invalid-operation is not interrupted. Every double of
+    // magnitude 2^31 or more (infinities and NaNs included) maps to INT_MIN:
+    // the positive ones are out of range, and a negative one truncates to
+    // INT_MIN or below. Below 2^31 the truncation is exact and in range.
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    constexpr std::uint64_t kBiasedExponentOf2To31 = 1023 + 31;
+    if ((bits >> 52 & 0x7FF) >= kBiasedExponentOf2To31) return INT_MIN;
+    return static_cast<int>(d);
 }
 
 }  // namespace fictif

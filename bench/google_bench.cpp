@@ -11,12 +11,13 @@ using namespace fictif::bench;
 
 namespace {
 
-class Collector : public benchmark::ConsoleReporter {
+// Gathers each case's time per call for the table of ratios.
+class Collector : public benchmark::BenchmarkReporter {
 public:
     explicit Collector(const std::vector<Case>& cases) : cases_(cases) {}
+    bool ReportContext(const Context&) override { return true; }
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             for (const Case& c : cases_) {
                 if (c.name == run.benchmark_name()) results.push_back({c.name, c.baseline, run.GetAdjustedRealTime(), c.characters});

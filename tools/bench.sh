@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Measures what each call costs, on every target, side by side with its
+# baselines in the same run: Google Benchmark on Linux, a
+# QueryPerformanceCounter loop for the Windows DLLs under Wine, and
+# callgrind's instruction counts. Each run is kept as JSON in bench/results/
+# (date, CPU, target). Pinned to one core where taskset allows.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/setup.sh
+. tools/wine-env.sh
+fictif_wine_start
+trap fictif_wine_stop EXIT
+
+for preset in linux win32 win64; do
+  cmake --preset "$preset" -DBUILD_TESTING=ON >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)" >/dev/null
+done
+
+pin=()
+if command -v taskset >/dev/null && taskset -c 1 true 2>/dev/null; then pin=(taskset -c 1); fi
+stamp=$(date -u +%Y-%m-%d)
+mkdir -p bench/results
+"${pin[@]}" build/linux/bin/google_bench --json "bench/results/$stamp-linux.json" \
+  --benchmark_min_time=0.2 "$@"
+for target in win32 win64; do
+  "${pin[@]}" wine "build/$target/bin/qpc_bench.exe" --json "bench/results/$stamp-$target.json"
+done
+tools/instruction-counts.sh "bench/results/$stamp-linux-instructions.json"
