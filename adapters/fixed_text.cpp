@@ -82,6 +82,19 @@ char* integer_digits_before(char* end, std::uint32_t m, int e)
     return digits_before(end, words, word_shift + 2);
 }
 
+// The text of m * 2^e (e >= 0), an integer of 2^23 and above, at o: built
+// backwards in a scratch buffer. Kept apart so that the common path below
+// needs no scratch buffer.
+[[gnu::noinline]] void integer_text(char* o, std::uint32_t m, int e)
+{
+    char scratch[kFixedTextSize];
+    char* const end = scratch + sizeof scratch;
+    std::memcpy(end - 7, ".000000", 7);
+    const char* first = integer_digits_before(end - 7, m, e);
+    while (first != end) *o++ = *first++;
+    *o = '\0';
+}
+
 }  // namespace
 
 void format_fixed6(float value, char (&out)[kFixedTextSize])
@@ -100,13 +113,7 @@ void format_fixed6(float value, char (&out)[kFixedTextSize])
     const int e = biased ? static_cast<int>(biased) - 150 : -149;  // value = m * 2^e
 
     if (e >= 0) {
-        // An integer of 2^23 and above: built backwards in a scratch buffer.
-        char scratch[kFixedTextSize];
-        char* const end = scratch + sizeof scratch;
-        std::memcpy(end - 7, ".000000", 7);
-        const char* first = integer_digits_before(end - 7, m, e);
-        while (first != end) *o++ = *first++;
-        *o = '\0';
+        integer_text(o, m, e);
         return;
     }
     // Integer part, and the fraction times 10^6 rounded to nearest, ties to

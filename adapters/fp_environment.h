@@ -1,10 +1,14 @@
-// Runs the text flavour's arithmetic in the default SSE environment,
-// whatever the host left: round to nearest, no flush of tiny values to zero,
-// every exception masked. The text path does all its floating-point work in
-// SSE (parsing and formatting are integer work but for one exact division
-// or product), so the x87 unit's settings play no part. The host's MXCSR is
-// put back exactly as it was, exception flags included; each load is made
-// only when the register differs, since loading it is the costly step.
+// Runs the text flavour's arithmetic in an SSE environment that gives its
+// results, whatever the host left. Parsing, narrowing and formatting are
+// integer work but for the fast path's one exact product or quotient, and
+// the channel truncation and reading: none of these can overflow, underflow,
+// divide by zero, meet a NaN or a denormal, so the only exception they can
+// raise is inexact. They need rounding to nearest, no flush to zero and
+// inexact masked; a host that has those (the default, and a Pascal host
+// with invalid, zero-divide and overflow unmasked) keeps its settings, as
+// reloading the controls is costly. Any other host runs the call in the
+// default environment. The x87 unit plays no part. The host's MXCSR is put
+// back exactly as it was, exception flags included.
 #ifndef FICTIF_ADAPTERS_FP_ENVIRONMENT_H
 #define FICTIF_ADAPTERS_FP_ENVIRONMENT_H
 
@@ -17,7 +21,7 @@ public:
     DefaultFloatingEnvironment()
     {
         __asm__ volatile("stmxcsr %0" : "=m"(host_mxcsr_));
-        if ((host_mxcsr_ & ~kFlags) != kDefaultMxcsr) load(kDefaultMxcsr);
+        if ((host_mxcsr_ & kNeeded) != kNeededValue) load(kDefaultMxcsr);
     }
     ~DefaultFloatingEnvironment()
     {
@@ -31,7 +35,10 @@ public:
 
 private:
     static constexpr std::uint32_t kDefaultMxcsr = 0x1F80;  // all masked, to nearest, no FTZ/DAZ
-    static constexpr std::uint32_t kFlags = 0x3F;           // the sticky exception flags
+    // Flush to zero, the rounding control and the inexact mask: nearest, no
+    // flush, masked.
+    static constexpr std::uint32_t kNeeded = 0x8000 | 0x6000 | 0x1000;
+    static constexpr std::uint32_t kNeededValue = 0x1000;
 
     static void load(std::uint32_t mxcsr) { __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory"); }
 

@@ -5,6 +5,8 @@
 #define FICTIF_ADAPTERS_NUMBER_TEXT_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace fictif {
 
@@ -26,6 +28,21 @@ inline double number_of_text(const char* text)
     double value;
     parse_number_text(text, value);
     return value;
+}
+
+// (float)value under rounding to nearest: ties to even, infinity from
+// 3.4028235677973366e38 up. Where the float is normal the conversion
+// instruction does it, raising at most inexact; elsewhere integer
+// arithmetic does, raising nothing.
+float narrowed_at_the_edges(std::uint64_t bits);
+
+inline float narrowed_to_float(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto biased = static_cast<unsigned>(bits >> 52 & 0x7FF);
+    if (biased - (1023 - 126) <= 252u) return static_cast<float>(value);  // 2^-126 to below 2^127
+    return narrowed_at_the_edges(bits);
 }
 
 // sprintf(out, "%f", value): fixed notation with six decimals, correctly

@@ -10,7 +10,7 @@ char maChaine[fictif::kFixedTextSize];         // its "%f" text
 
 const char* fictif::text::publish_result(double result)
 {
-    monFloat = static_cast<float>(result);  // to nearest, ties to even
+    monFloat = narrowed_to_float(result);
     format_fixed6(monFloat, maChaine);
     return maChaine;
 }

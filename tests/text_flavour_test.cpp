@@ -162,6 +162,33 @@ TEST_P(TextFlavourTest, HostFloatingPointSettingsChangeNothing)
     EXPECT_EQ(results[4], "16777216.000000");
 }
 
+// Narrowing to float at the edges of its range, where the conversion would
+// overflow or underflow, gives what (float) gives in the default
+// environment, also for a Pascal host, which unmasked overflow.
+TEST_P(TextFlavourTest, NarrowingAtTheEdgesOfTheFloatRange)
+{
+    static const TextCase cases[] = {
+        {"3.4028235677973366e38", "inf"},  // the midpoint above FLT_MAX rounds to even: infinity
+        {"3.4028235677973362e38", "340282346638528859811704183484516925440.000000"},
+        {"-1e39", "-inf"},
+        {"1.7014118346046923e38", "170141183460469231731687303715884105728.000000"},  // 2^127
+        {"1e-40", "0.000000"},                           // a subnormal float
+        {"-7.006492321624085e-46", "-0.000000"},         // half the smallest subnormal: to even, zero
+        {"7.0064923216240862e-46", "0.000000"},          // just above half: the smallest subnormal
+        {"1e-320", "0.000000"},                          // a subnormal double
+    };
+    const FpControl saved = FpControl::read();
+    for (const FpControl host : {saved, FpControl{0x1900, 0x1332}}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.channel << " mxcsr " << std::hex << host.mxcsr);
+            host.write();
+            const std::string result = text.sad("0", c.channel);
+            saved.write();
+            EXPECT_EQ(result, c.expected);
+        }
+    }
+}
+
 // The host's MXCSR comes back bit for bit, its sticky flags included: no
 // flag raised inside (inexact from "0.1", overflow from narrowing 1e300)
 // leaks out, and none the host had set is cleared.
