@@ -118,17 +118,37 @@ void format_fixed6(float value, char (&out)[kFixedTextSize])
     }
     // Integer part, and the fraction times 10^6 rounded to nearest, ties to
     // even, as "%f" rounds under the default rounding mode.
-    const int k = -e;  // 1 to 149
-    std::uint32_t integer = k < 32 ? m >> k : 0;
-    const std::uint64_t scaled = static_cast<std::uint64_t>(k < 32 ? m & ((1u << k) - 1) : m) * kMillion;
+    int k = -e;  // 1 to 149
+    std::uint32_t mantissa = m;
+    if (mantissa != 0) {
+        // Without its trailing zero bits the fraction of a short number
+        // ("2.5") fits 32-bit arithmetic.
+        const int zeros = __builtin_ctz(mantissa) < k ? __builtin_ctz(mantissa) : k - 1;
+        mantissa >>= zeros;
+        k -= zeros;
+    }
+    std::uint32_t integer = k < 32 ? mantissa >> k : 0;
+    const std::uint32_t fraction_bits = k < 32 ? mantissa & ((1u << k) - 1) : mantissa;
     std::uint32_t decimals = 0;
-    if (k < 64) {  // beyond, scaled (below 2^44) is under half of 2^k: rounds to 0
+    if (k <= 18) {
+        // 10^6 = 2^6 * 15625, and the fraction times 15625 is below 2^32.
+        const std::uint32_t scaled = fraction_bits * 15625u;
+        if (k <= 6) {
+            decimals = scaled << (6 - k);
+        } else {
+            const int shift = k - 6;
+            decimals = scaled >> shift;
+            const std::uint32_t dropped = scaled & ((1u << shift) - 1), half = 1u << (shift - 1);
+            if (dropped > half || (dropped == half && (decimals & 1))) ++decimals;
+        }
+    } else if (k < 64) {  // beyond, the scaled fraction (below 2^44) is under half of 2^k: rounds to 0
+        const std::uint64_t scaled = static_cast<std::uint64_t>(fraction_bits) * kMillion;
         decimals = static_cast<std::uint32_t>(scaled >> k);
         const std::uint64_t dropped = scaled & ((std::uint64_t{1} << k) - 1);
         const std::uint64_t half = std::uint64_t{1} << (k - 1);
         if (dropped > half || (dropped == half && (decimals & 1))) ++decimals;
-        if (decimals == kMillion) decimals = 0, ++integer;
     }
+    if (decimals == kMillion) decimals = 0, ++integer;
     // At most eight integer digits: written in place, then the point and
     // the six decimals as three pairs.
     int integer_digits = 1;

@@ -254,9 +254,23 @@ bool decimal_number(const char* p, double& value)
         value = decimal_value_slow(digits, 0, 0, true);
         return true;
     }
-    std::uint64_t mantissa = 0;
-    for (const char* q = significant_integer; q != integer_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
-    for (const char* q = counted_fraction; q != fraction_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
+    const std::int64_t significant = (integer_end - significant_integer) + (fraction_end - counted_fraction);
+    std::uint64_t mantissa;
+    double exact_mantissa;
+    if (significant <= 9) {
+        // Below 10^9: 32-bit work, and an exact conversion that 32-bit x86
+        // does in SSE.
+        std::uint32_t m = 0;
+        for (const char* q = significant_integer; q != integer_end; ++q) m = m * 10 + decimal_digit(*q);
+        for (const char* q = counted_fraction; q != fraction_end; ++q) m = m * 10 + decimal_digit(*q);
+        mantissa = m;
+        exact_mantissa = static_cast<double>(static_cast<std::int32_t>(m));
+    } else {
+        mantissa = 0;
+        for (const char* q = significant_integer; q != integer_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
+        for (const char* q = counted_fraction; q != fraction_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
+        exact_mantissa = exact_double(mantissa);
+    }
     const std::int64_t exponent = exponent10 - (fraction_end - fraction);
 
     // Clinger's fast path: exact operands, one rounding. It needs rounding to
@@ -264,7 +278,7 @@ bool decimal_number(const char* p, double& value)
     using binary = fast_float::binary_format<double>;
     if (binary::min_exponent_fast_path() <= exponent && exponent <= binary::max_exponent_fast_path() &&
         mantissa <= binary::max_mantissa_fast_path()) {
-        value = exact_double(mantissa);
+        value = exact_mantissa;
         value = exponent < 0 ? value / binary::exact_power_of_ten(-exponent) : value * binary::exact_power_of_ten(exponent);
         return true;
     }
