@@ -4,13 +4,14 @@
 #include "text_ops.h"
 
 namespace {
-float monFloat;                                // the result, narrowed
-char maChaine[fictif::kFixedTextSize];         // its "%f" text
+char maChaine[fictif::kFixedTextSize];  // the "%f" text of the latest result
 }  // namespace
 
 const char* fictif::text::publish_result(double result)
 {
-    monFloat = narrowed_to_float(result);
+    // The result narrowed: a value of each call's own, since nothing outside
+    // the call sees it (a shared one would only be a race between threads).
+    const float monFloat = narrowed_to_float(result);
     format_fixed6(monFloat, maChaine);
     return maChaine;
 }

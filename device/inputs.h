@@ -22,9 +22,29 @@ inline int ea(int channel)
     return static_cast<std::int32_t>(product);
 }
 
+// channel * 3.33 rounded to nearest when the host left SSE rounding another
+// way: the product is made in the default MXCSR, which is then put back.
+[[gnu::noinline, gnu::cold]] inline double volts_rounded_to_nearest(int channel, std::uint32_t host_mxcsr)
+{
+    const std::uint32_t nearest = host_mxcsr & ~0x6000u;
+    __asm__ volatile("ldmxcsr %0" : : "m"(nearest) : "memory");
+    double volts = static_cast<double>(channel);
+    __asm__ volatile("" : "+x"(volts));  // the product must not be moved out from between the loads
+    volts *= kVoltsPerChannel;
+    __asm__ volatile("" : "+x"(volts));
+    __asm__ volatile("ldmxcsr %0" : : "m"(host_mxcsr) : "memory");
+    return volts;
+}
+
+// The reading is the product rounded once to nearest, whatever rounding the
+// host chose: reading the rounding control costs a store, changing it far
+// more, so it is changed only when it is not to nearest.
 inline double ead(int channel)
 {
     if (channel >= kAnalogInputCount) return kDoubleError;
+    std::uint32_t mxcsr;
+    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
+    if (mxcsr & 0x6000u) return volts_rounded_to_nearest(channel, mxcsr);
     return static_cast<double>(channel) * kVoltsPerChannel;
 }
 

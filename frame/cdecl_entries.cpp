@@ -1,5 +1,6 @@
 // The cdecl twins of the native operations: each answers exactly as the
 // stdcall operation of the same stem, from the same device code and state.
+#include "double_result.h"
 #include "fictif.h"
 #include "inputs.h"
 #include "names.h"
@@ -11,10 +12,10 @@ FICTIF_API int FICTIF_CDECL cea(int channel) { return device::ea(channel); }
 FICTIF_API double FICTIF_CDECL cead(int channel) { return device::ead(channel); }
 FICTIF_API int FICTIF_CDECL ceb(int channel) { return device::eb(channel); }
 FICTIF_API int FICTIF_CDECL csa(int channel, int value) { return device::sa(channel, value); }
-FICTIF_API double FICTIF_CDECL csad(int channel, double value) { return device::sad(channel, value); }
+FICTIF_API double FICTIF_CDECL csad(int channel, double value) { return double_result(device::sad(channel, value)); }
 FICTIF_API int FICTIF_CDECL csb(int channel, int value) { return device::sb(channel, value); }
 FICTIF_API int FICTIF_CDECL crsa(int channel) { return device::rsa(channel); }
-FICTIF_API double FICTIF_CDECL crsad(int channel) { return device::rsad(channel); }
+FICTIF_API double FICTIF_CDECL crsad(int channel) { return double_result(device::rsad(channel)); }
 FICTIF_API int FICTIF_CDECL crsb(int channel) { return device::rsb(channel); }
 FICTIF_API const char* FICTIF_CDECL cnea(int channel) { return device::nea(channel); }
 FICTIF_API const char* FICTIF_CDECL cnead(int channel) { return device::nead(channel); }

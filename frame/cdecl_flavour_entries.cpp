@@ -1,5 +1,6 @@
 // The cdecl twins of the floating and text flavours: each repeats the steps
 // of its std twin over the same operations beneath.
+#include "double_result.h"
 #include "fictif.h"
 #include "floating_ops.h"
 #include "text_ops.h"
@@ -8,7 +9,7 @@ using namespace fictif;
 
 FICTIF_API double FICTIF_CDECL ceadouble(double channel) { return floating::ead(channel); }
 FICTIF_API const char* FICTIF_CDECL cneadouble(double channel) { return floating::nead(channel); }
-FICTIF_API double FICTIF_CDECL csadouble(double channel, double value) { return floating::sad(channel, value); }
+FICTIF_API double FICTIF_CDECL csadouble(double channel, double value) { return double_result(floating::sad(channel, value)); }
 FICTIF_API const char* FICTIF_CDECL cnsadouble(double channel) { return floating::nsad(channel); }
 FICTIF_API double FICTIF_CDECL cebdouble(double channel) { return floating::eb(channel); }
 FICTIF_API const char* FICTIF_CDECL cnebdouble(double channel) { return floating::neb(channel); }

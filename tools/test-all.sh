@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds every target and runs every test: win32 and win64 under Wine,
-# linux, and linux-asan with the sanitizers.
+# linux, and linux-asan, linux-fuzz and linux-tsan with the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +10,7 @@ fictif_wine_start
 trap fictif_wine_stop EXIT
 
 # linux runs first: its tests write the corpus the other targets read.
-presets=(${FICTIF_PRESETS:-linux linux-asan linux-fuzz win32 win64})
+presets=(${FICTIF_PRESETS:-linux linux-asan linux-fuzz linux-tsan win32 win64})
 jobs=$(nproc)
 for preset in "${presets[@]}"; do
   echo "=== $preset"

@@ -1,0 +1,85 @@
+// Loading and unloading the library again and again leaves nothing behind:
+// after a warm-up, a thousand more cycles (each with a call, so that every
+// part of the module has run) grow neither the process's private memory nor
+// its handles or descriptors.
+#include <cstdio>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
+#include <dirent.h>
+#include <malloc.h>
+#endif
+
+#include <gtest/gtest.h>
+
+#include "fictif.h"
+#include "library.h"
+
+namespace fictif::test {
+namespace {
+
+struct Footprint {
+    long long private_bytes;  // committed private memory (Windows), heap bytes in use (Linux)
+    long long handles;        // the number the next handle gets (Windows), open descriptors (Linux)
+};
+
+#ifdef _WIN32
+Footprint footprint()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    // Wine answers 0 to GetProcessHandleCount; the value of a new handle shows
+    // a leak instead, since freed handle values are given out again.
+    const HANDLE probe = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    const auto value = static_cast<long long>(reinterpret_cast<std::uintptr_t>(probe));
+    CloseHandle(probe);
+    // PagefileUsage is the commit charge, PrivateUsage on Windows; Wine fills
+    // in only the former.
+    return {static_cast<long long>(counters.PagefileUsage), value};
+}
+#else
+Footprint footprint()
+{
+    // The heap in use, not resident pages: the loader's first uses of
+    // fresh pages go on for a while and would look like growth.
+    const long long heap = static_cast<long long>(mallinfo2().uordblks);
+    long long descriptors = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (readdir(fds)) ++descriptors;
+        closedir(fds);
+    }
+    return {heap, descriptors};
+}
+#endif
+
+void load_call_unload()
+{
+    Library library(built_library_path());
+    ASSERT_TRUE(library.loaded()) << library.error();
+    using TextWrite = const char*(FICTIF_STDCALL*)(const char*, const char*);
+    const auto sadstr = library.function<TextWrite>("stdsadstr");
+    ASSERT_NE(sadstr, nullptr);
+    ASSERT_STREQ(sadstr("0", "2.5"), "2.500000");
+}
+
+TEST(Reload, AThousandCyclesLeaveNothingBehind)
+{
+    for (int i = 0; i < 10; ++i) load_call_unload();  // the loader's own first-use allocations
+    const Footprint before = footprint();
+    constexpr int kCycles = 1000;
+    for (int i = 0; i < kCycles; ++i) load_call_unload();
+    const Footprint after = footprint();
+    std::printf("after %d cycles: private memory %+lld bytes, handles %+lld\n", kCycles,
+                after.private_bytes - before.private_bytes, after.handles - before.handles);
+    // A leak of even 64 bytes a cycle would show as 64 KB; allow one page of
+    // the process's own bookkeeping.
+    EXPECT_LE(after.private_bytes - before.private_bytes, 4096);
+    EXPECT_EQ(after.handles, before.handles);
+}
+
+}  // namespace
+}  // namespace fictif::test
