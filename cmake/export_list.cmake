@@ -84,27 +84,3 @@ function(fictif_write_version_script def out)
   string(APPEND text "  local: *;\n};\n")
   file(WRITE "${out}" "${text}")
 endfunction()
-
-# fictif_write_broken_exports(<def> <out> <flavour>)
-# The export list of a deliberately broken driver, for testing the probe's
-# check: one export missing, a decorated alias at the wrong entry and, on
-# 32-bit Windows, a stdcall name on a cdecl function. <flavour> is win32,
-# win64 or elf (a version script).
-function(fictif_write_broken_exports def out flavour)
-  if(flavour STREQUAL "win64")
-    fictif_write_def_x86_64("${def}" "${out}.tmp")
-    file(READ "${out}.tmp" text)
-    file(REMOVE "${out}.tmp")
-    string(REPLACE "    stdsad@12 = stdsad\n" "    stdsad@12 = stdrsad\n" text "${text}")
-  elseif(flavour STREQUAL "elf")
-    fictif_write_version_script("${def}" "${out}.tmp")
-    file(READ "${out}.tmp" text)
-    file(REMOVE "${out}.tmp")
-  else()
-    file(READ "${def}" text)
-    string(REPLACE "    stdsad@12\n" "    stdsad@12 = stdrsad@4\n" text "${text}")
-    string(REPLACE "    stdea = stdea@4\n" "    stdea = cea\n" text "${text}")
-  endif()
-  string(REGEX REPLACE "\n    cnsb;?\n" "\n" text "${text}")
-  file(WRITE "${out}" "${text}")
-endfunction()

@@ -3,10 +3,13 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "commands.h"
 #include "format.h"
+#include "fp_traps.h"
 #include "safe_read.h"
 
 #if defined(_WIN32) && defined(__i386__)
@@ -40,6 +43,7 @@ public:
         check_inputs();
         check_outputs();
         check_error_values();
+        check_floating_point_settings();
         restore_outputs();
     }
 
@@ -334,6 +338,57 @@ private:
             }
         }
         summarize("outputs", "writes return their value and read back (previous values restored)");
+    }
+
+    // The calls that make careless code raise a floating-point exception,
+    // made under a Pascal host's settings (invalid operation, division by
+    // zero and overflow unmasked): NaNs, infinities and huge values as
+    // doubles and as texts. Each exception, caught, is a finding naming the
+    // call; a host with those settings would have died of it.
+    void check_floating_point_settings()
+    {
+        double signalling_nan;
+        const std::uint64_t signalling_bits = 0x7FF4000000000001;
+        std::memcpy(&signalling_nan, &signalling_bits, sizeof signalling_nan);
+        const std::vector<std::pair<double, std::string>> doubles = {
+            {NAN, "nan"}, {signalling_nan, "signalling nan"}, {INFINITY, "inf"},
+            {1e300, "1e300"}, {-1e300, "-1e300"}, {2147483648.0, "2147483648"}};
+        const std::vector<std::string> texts = {"nan", "1e400", "-1e39", "0x1p2000", "1e-400"};
+        host::TrapCatcher catcher;
+        int checked = 0, trapped = 0;
+        const auto try_call = [&](const catalogue::Function& f, const std::vector<Value>& args, const std::string& shown) {
+            {
+                const host::HostileFpSettings pascal_host;
+                driver_.call(f.name, args);
+            }
+            ++checked;
+            if (catcher.take_count() > 0) {
+                ++trapped;
+                add(false, "floating point", f.name + "(" + shown + ") raises " + host::TrapCatcher::describe(catcher.last_code()) +
+                                                 " under a Pascal host's settings (x87 control 0x1332, MXCSR 0x1900)");
+            }
+        };
+        for (const auto& f : catalogue::functions()) {
+            if (!has(f.name) || f.args.empty()) continue;
+            const bool two = f.args.size() == 2;
+            if (f.flavour == catalogue::Flavour::Text) {
+                for (const std::string& t : texts) {
+                    try_call(f, two ? std::vector<Value>{Value::of_text("0"), Value::of_text(t.c_str())} : std::vector<Value>{Value::of_text(t.c_str())},
+                             two ? "\"0\", \"" + t + "\"" : "\"" + t + "\"");
+                    if (two) try_call(f, {Value::of_text(t.c_str()), Value::of_text("1")}, "\"" + t + "\", \"1\"");
+                }
+            } else if (f.flavour == catalogue::Flavour::Floating) {
+                for (const auto& [d, shown] : doubles) {
+                    try_call(f, two ? std::vector<Value>{Value::of_double(0), Value::of_double(d)} : std::vector<Value>{Value::of_double(d)},
+                             two ? "0, " + shown : shown);
+                    if (two) try_call(f, {Value::of_double(d), Value::of_double(1)}, shown + ", 1");
+                }
+            } else if (two && f.args[1] == catalogue::Kind::Double) {
+                for (const auto& [d, shown] : doubles) try_call(f, {Value::of_int(0), Value::of_double(d)}, "0, " + shown);
+            }
+        }
+        add(trapped == 0, "floating point", std::to_string(checked - trapped) + " of " + std::to_string(checked) +
+                                                " calls raise no exception under a Pascal host's settings");
     }
 
     void check_error_values()
