@@ -269,7 +269,7 @@ bool decimal_number(const char* p, double& value)
         mantissa = 0;
         for (const char* q = significant_integer; q != integer_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
         for (const char* q = counted_fraction; q != fraction_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
-        exact_mantissa = exact_double(mantissa);
+        exact_mantissa = mantissa <= fast_float::binary_format<double>::max_mantissa_fast_path() ? exact_double(mantissa) : 0.0;
     }
     const std::int64_t exponent = exponent10 - (fraction_end - fraction);
 

@@ -265,9 +265,9 @@ TEST_F(HostileSweep, EveryExportAnswersUnderHostileArgumentsAndSettings)
                     } else {
                         const int value = static_cast<int>(v);
                         expected = std::to_string(stem == "sa" && channel != 0 ? 777 : value);
-                        invoke = [&] { return std::to_string(call<int>(address, f, channel, value)); };
+                        invoke = [&, value] { return std::to_string(call<int>(address, f, channel, value)); };
                     }
-                    if (write) apply_write(stem, channel, v, static_cast<int>(v), expected_outputs);
+                    if (write) apply_write(stem, channel, v, stem == "sad" ? 0 : static_cast<int>(v), expected_outputs);
                     under_each_environment(what, invoke, expected, expected_outputs, false);
                 }
             }
