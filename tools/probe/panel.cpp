@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cp1252.h"
+#include "file_version.h"
 #include "format.h"
 
 namespace fictif::probe {
@@ -83,6 +84,10 @@ std::string device_text(const Driver& driver, const char* name, bool raw)
 void show_panel(const Driver& driver, bool raw, std::ostream& out)
 {
     out << device_text(driver, "stdtitre", raw) << "\n" << device_text(driver, "stddetail", raw) << "\n";
+    if (const auto version = host::file_version(driver.path())) {
+        out << "Version " << version->file_version << " (" << version->product_name << " " << version->product_version
+            << ", " << version->original_name << ")\n";
+    }
     for (const ChannelKind& kind : channel_kinds()) {
         out << "\n" << kind.title << "\n";
         std::vector<Row> rows;
