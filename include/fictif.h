@@ -14,9 +14,12 @@
 /* One macro per role, each empty where it does not apply. FICTIF_API leads
  * the declaration (an attribute after a `*` would bind to the pointer type);
  * the convention macro follows the return type. Declarations and
- * definitions are written alike. */
+ * definitions are written alike. A Windows host may define FICTIF_API as
+ * __declspec(dllimport) before including this header. */
 #if defined(_WIN32)
-#  define FICTIF_API /* exports are pinned by the module definition file */
+#  ifndef FICTIF_API
+#    define FICTIF_API /* exports are pinned by the module definition file */
+#  endif
 #  define FICTIF_STDCALL __stdcall
 #  define FICTIF_CDECL __cdecl
 #elif defined(__GNUC__)

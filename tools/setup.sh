@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ gcc python3 googletest locales
   libfast-float-dev libbenchmark-dev valgrind
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld llvm
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 wine32:i386
