@@ -10,7 +10,20 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 wine32:i386
+  fpc-source-3.2.2
 )
+
+# The i386 Free Pascal compiler, for the Pascal host test. Installing its
+# package would remove the amd64 toolchain, so it is unpacked into build/.
+fetch_fpc_i386() {
+  local dir
+  dir="$(cd "$(dirname "$0")/.." && pwd)/build/fpc-i386"
+  [ -x "$dir/usr/lib/i386-linux-gnu/fpc/3.2.2/ppc386" ] && return 0
+  mkdir -p "$dir"
+  (cd "$dir" && apt-get download fp-compiler-3.2.2:i386 >/dev/null 2>&1 &&
+     dpkg-deb -x fp-compiler-3.2.2_*_i386.deb . && rm -f fp-compiler-3.2.2_*_i386.deb) ||
+    echo "could not fetch fp-compiler-3.2.2:i386: the Pascal host test will be left out" >&2
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,7 +31,10 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  fetch_fpc_i386
+  exit 0
+fi
 
 command="dpkg --add-architecture i386 && apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -ne 0 ]; then
@@ -29,3 +45,4 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "installing: ${missing[*]}"
 sh -c "$command"
+fetch_fpc_i386
