@@ -3,6 +3,8 @@
 #ifndef FICTIF_DEVICE_CHANNEL_MAP_H
 #define FICTIF_DEVICE_CHANNEL_MAP_H
 
+#include "fictif.h"
+
 namespace fictif {
 
 constexpr int kAnalogInputCount = 3;
@@ -10,9 +12,10 @@ constexpr int kAnalogOutputCount = 1;
 constexpr int kBinaryInputCount = 2;
 constexpr int kRelayCount = 4;
 
-// In-band error values for a channel an operation does not serve.
-constexpr int kIntError = 777;
-constexpr double kDoubleError = -777.0;
+// In-band error values for a channel an operation does not serve, as the
+// interface names them.
+constexpr int kIntError = FICTIF_INT_ERROR;
+constexpr double kDoubleError = FICTIF_DOUBLE_ERROR;
 
 }  // namespace fictif
 

@@ -32,6 +32,13 @@
 #  define FICTIF_CDECL
 #endif
 
+/* The in-band error values: what an operation answers for a channel it
+ * does not serve. The integer-valued operations answer FICTIF_INT_ERROR,
+ * the double-valued ones FICTIF_DOUBLE_ERROR (negative, unlike the other);
+ * the text flavour prints them ("777.000000", "-777.000000"). */
+#define FICTIF_INT_ERROR (777)
+#define FICTIF_DOUBLE_ERROR (-777.0)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
