@@ -1,13 +1,16 @@
 // fictif-probe check: whether a driver library keeps the interface, one
-// finding per line.
-#include <charconv>
+// finding per line. The channel operations are checked from the tables of
+// check_rules.cpp; a finding that had nothing to check says so.
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <utility>
 
+#include "check_rules.h"
 #include "commands.h"
+#include "fictif.h"
 #include "format.h"
 #include "fp_traps.h"
 #include "safe_read.h"
@@ -22,16 +25,26 @@ namespace {
 
 namespace catalogue = host::catalogue;
 using host::Value;
+using rules::Channels;
 
 struct Finding {
     bool ok;
     std::string topic;
     std::string detail;
+    bool checked = true;
 };
 
 class Checker {
 public:
-    explicit Checker(const Driver& driver) : driver_(driver) {}
+    explicit Checker(const Driver& driver) : driver_(driver)
+    {
+        for (const auto& kind : rules::channel_kinds()) {
+            std::vector<std::string> names;
+            for (const auto& stem : kind.name_stems) names.insert(names.end(), {"std" + stem, "c" + stem});
+            channels_[kind.kind] = driver_.named_channel_count(names);
+        }
+        last_output_channel_ = std::max(channels_[Channels::AnalogOutputs], channels_[Channels::Relays]);
+    }
 
     void run()
     {
@@ -52,79 +65,87 @@ public:
 private:
     const Driver& driver_;
     std::vector<Finding> findings_;
+    std::map<Channels, int> channels_;  // named channels from 0, by kind
+    int last_output_channel_ = 0;
 
-    // What the outputs hold before the check, put back after it: the stack
-    // check writes to them.
-    struct SavedOutput {
-        const char* write;
-        int channel;
-        Value value;
-    };
-    std::vector<SavedOutput> saved_;
+    // What the outputs hold before the check, put back after it.
+    std::vector<std::pair<std::string, std::vector<Value>>> restore_;
     void save_outputs()
     {
-        const int outputs = named_count({"nsa", "nsad"});
-        const int relays = named_count({"nsb"});
-        for (int ch = 0; ch < outputs; ++ch) {
-            if (has_all({"stdrsa", "stdsa"})) saved_.push_back({"stdsa", ch, Value::of_int(int_of("stdrsa", {Value::of_int(ch)}))});
-            if (has_all({"stdrsad", "stdsad"})) saved_.push_back({"stdsad", ch, Value::of_double(double_of("stdrsad", {Value::of_int(ch)}))});
-        }
-        for (int ch = 0; ch < relays; ++ch) {
-            if (has_all({"stdrsb", "stdsb"})) saved_.push_back({"stdsb", ch, Value::of_int(int_of("stdrsb", {Value::of_int(ch)}))});
+        for (const auto& [kind, write, read] : {std::tuple{Channels::AnalogOutputs, "stdsa", "stdrsa"},
+                                                std::tuple{Channels::AnalogOutputs, "stdsad", "stdrsad"},
+                                                std::tuple{Channels::Relays, "stdsb", "stdrsb"}}) {
+            for (int ch = 0; has(write) && has(read) && ch < channels_[kind]; ++ch) {
+                restore_.push_back({write, {Value::of_int(ch), *call(read, {Value::of_int(ch)})}});
+            }
         }
     }
     void restore_outputs()
     {
-        for (const auto& s : saved_) call(s.write, {Value::of_int(s.channel), s.value});
+        for (const auto& [write, args] : restore_) {
+            std::vector<Value> a = args;
+            a[1].kind = catalogue::find(write)->args[1];  // the read-back's result, as the write's value
+            call(write, a);
+        }
     }
 
     void add(bool ok, const std::string& topic, const std::string& detail) { findings_.push_back({ok, topic, detail}); }
 
-    bool has(const std::string& name) const { return driver_.library().symbol(name) != nullptr; }
-    bool has_all(std::initializer_list<std::string> names) const
+    // One tally for the findings of a topic, summed up in one line.
+    int passed_ = 0, failed_ = 0;
+    void expect(bool ok, const std::string& topic, const std::string& what)
     {
-        for (const auto& n : names)
-            if (!has(n)) return false;
-        return true;
+        if (!ok) add(false, topic, what);
+        ++(ok ? passed_ : failed_);
+    }
+    void summarize(const std::string& topic, const std::string& what)
+    {
+        if (passed_ + failed_ == 0) {
+            findings_.push_back({true, topic, "not checked: the library has none of these operations", false});
+        } else {
+            add(failed_ == 0, topic, std::to_string(passed_) + " of " + std::to_string(passed_ + failed_) + " " + what);
+        }
+        passed_ = failed_ = 0;
     }
 
+    bool has(const std::string& name) const { return driver_.library().symbol(name) != nullptr; }
     std::optional<Value> call(const std::string& name, std::vector<Value> args) const
     {
         return has(name) ? driver_.call(name, args) : std::nullopt;
     }
-    int int_of(const std::string& name, std::vector<Value> args) const { return call(name, std::move(args))->i; }
-    double double_of(const std::string& name, std::vector<Value> args) const { return call(name, std::move(args))->d; }
     // A text result, read safely; "(null)" or "(unreadable)" when it is not a text.
-    std::string text_of(const std::string& name, std::vector<Value> args) const
+    std::string text_of(const std::optional<Value>& v) const
     {
-        const auto v = call(name, std::move(args));
         if (!v || !v->text) return "(null)";
         const auto t = host::read_text(v->text, Driver::kTextBound);
         if (!t) return "(unreadable)";
         return t->terminated ? t->text : "(unterminated)";
     }
 
-    static std::string fixed6(double d)
+    // The arguments of a call of `name` on channel `ch` (and value `v`), each
+    // in the form its flavour takes, and how the message shows them.
+    std::vector<Value> arguments(const std::string& name, int ch, double v, std::vector<std::string>& texts) const
     {
-        const float f = static_cast<float>(d);
-        if (std::isnan(f)) return std::signbit(f) ? "-nan" : "nan";
-        if (std::isinf(f)) return f < 0 ? "-inf" : "inf";
-        char buffer[64];
-        const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(f), std::chars_format::fixed, 6).ptr;
-        return std::string(buffer, end);
-    }
-
-    // The channels from 0 that have a name under any of the name stems, with
-    // either prefix (so that one missing export does not hide the channels).
-    int named_count(std::initializer_list<const char*> stems) const
-    {
-        std::vector<std::string> names;
-        for (const char* stem : stems) {
-            names.push_back(std::string("std") + stem);
-            names.push_back(std::string("c") + stem);
+        const auto f = catalogue::find(name);
+        std::vector<Value> args;
+        texts = {std::to_string(ch), format_double(v)};
+        for (std::size_t i = 0; f && i < f->args.size(); ++i) {
+            const double n = i == 0 ? ch : v;
+            args.push_back(f->args[i] == catalogue::Kind::Int      ? Value::of_int(static_cast<int>(n))
+                           : f->args[i] == catalogue::Kind::Double ? Value::of_double(n)
+                                                                   : Value::of_text(texts[i].c_str()));
         }
-        return driver_.named_channel_count(names);
+        return args;
     }
+    static std::string shown(const std::string& name, const std::vector<std::string>& texts, std::size_t count, bool text)
+    {
+        std::string s = name + "(";
+        for (std::size_t i = 0; i < count; ++i) s += (i ? ", " : "") + (text ? "\"" + texts[i] + "\"" : texts[i]);
+        return s + ")";
+    }
+    // A result as a number (a text as its reading would print it).
+    static bool is_text(const std::string& name) { return catalogue::find(name)->flavour == catalogue::Flavour::Text; }
+    double number_of(const std::optional<Value>& v) const { return v->kind == catalogue::Kind::Int ? v->i : v->d; }
 
     std::vector<std::string> expected_names() const
     {
@@ -230,7 +251,7 @@ private:
                 }
                 // Writes go to channels with no output behind them, where a
                 // driver stores nothing; the relays and outputs are checked apart.
-                if (f.args.size() == 2 && channel >= 0 && channel <= 4) continue;
+                if (f.args.size() == 2 && channel >= 0 && channel <= last_output_channel_) continue;
                 check_one(f.name, args, text);
             }
         }
@@ -238,44 +259,31 @@ private:
                                      " text results non-null and terminated");
     }
 
-    void expect(bool ok, const std::string& topic, const std::string& what)
-    {
-        if (!ok) add(false, topic, what);
-        ++(ok ? passed_ : failed_);
-    }
-    int passed_ = 0, failed_ = 0;
-    void summarize(const std::string& topic, const std::string& what)
-    {
-        add(failed_ == 0, topic, std::to_string(passed_) + " of " + std::to_string(passed_ + failed_) + " " + what);
-        passed_ = failed_ = 0;
-    }
-
     void check_inputs()
     {
-        for (const char* prefix : {"std", "c"}) {
-            const std::string p = prefix;
-            const int analog = named_count({"nea", "nead"});
-            for (int ch = 0; ch < analog; ++ch) {
-                const std::string c = std::to_string(ch);
-                if (has(p + "ea")) expect(int_of(p + "ea", {Value::of_int(ch)}) != 777, "input", p + "ea(" + c + ") gives the error value");
-                if (!has(p + "ead")) continue;
-                const double reading = double_of(p + "ead", {Value::of_int(ch)});
-                expect(reading != -777.0, "input", p + "ead(" + c + ") gives the error value");
-                if (has(p + "eadouble"))
-                    expect(double_of(p + "eadouble", {Value::of_double(ch)}) == reading, "input", p + "eadouble(" + c + ") differs from " + p + "ead");
-                if (has(p + "eadstr"))
-                    expect(text_of(p + "eadstr", {Value::of_text(c.c_str())}) == fixed6(reading), "input", p + "eadstr(\"" + c + "\") is not " + fixed6(reading));
-            }
-            const int binary = named_count({"neb"});
-            for (int ch = 0; ch < binary; ++ch) {
-                const std::string c = std::to_string(ch);
-                if (!has(p + "eb")) continue;
-                const int state = int_of(p + "eb", {Value::of_int(ch)});
-                expect(state == 0 || state == 1, "input", p + "eb(" + c + ") is " + std::to_string(state) + ", not 0 or 1");
-                if (has(p + "ebdouble"))
-                    expect(double_of(p + "ebdouble", {Value::of_double(ch)}) == state, "input", p + "ebdouble(" + c + ") differs from " + p + "eb");
-                if (has(p + "ebstr"))
-                    expect(text_of(p + "ebstr", {Value::of_text(c.c_str())}) == fixed6(state), "input", p + "ebstr(\"" + c + "\") is not " + fixed6(state));
+        for (const std::string p : {"std", "c"}) {
+            for (const auto& r : rules::readings()) {
+                for (int ch = 0; has(p + r.stem) && ch < channels_[r.kind]; ++ch) {
+                    const std::string c = std::to_string(ch), base = p + r.stem;
+                    const double reading = number_of(call(base, {Value::of_int(ch)}));
+                    if (r.zero_or_one) {
+                        expect(reading == 0 || reading == 1, "input", base + "(" + c + ") is " + format_double(reading) + ", not 0 or 1");
+                    } else {
+                        const double error = catalogue::find(base)->result == catalogue::Kind::Int ? FICTIF_INT_ERROR : FICTIF_DOUBLE_ERROR;
+                        expect(reading != error, "input", base + "(" + c + ") gives the error value");
+                    }
+                    for (const std::string& flavour : r.flavours) {
+                        if (!has(p + flavour)) continue;
+                        std::vector<std::string> texts;
+                        const auto v = call(p + flavour, arguments(p + flavour, ch, 0, texts));
+                        if (is_text(p + flavour)) {
+                            expect(text_of(v) == format_fixed6(reading), "input",
+                                   shown(p + flavour, texts, 1, true) + " is not " + format_fixed6(reading));
+                        } else {
+                            expect(number_of(v) == reading, "input", p + flavour + "(" + c + ") differs from " + base);
+                        }
+                    }
+                }
             }
         }
         summarize("inputs", "input readings answer and agree across flavours");
@@ -283,58 +291,24 @@ private:
 
     void check_outputs()
     {
-        if (has_all({"stdrsa", "stdrsad", "stdsa", "stdsad"})) {
-            const int outputs = named_count({"nsa", "nsad"});
-            for (int ch = 0; ch < outputs; ++ch) {
-                const std::string c = std::to_string(ch);
-                const int saved_int = int_of("stdrsa", {Value::of_int(ch)});
-                const double saved_double = double_of("stdrsad", {Value::of_int(ch)});
-                for (const char* prefix : {"std", "c"}) {
-                    const std::string p = prefix;
-                    if (has(p + "sa")) {
-                        expect(int_of(p + "sa", {Value::of_int(ch), Value::of_int(1234)}) == 1234, "output", p + "sa(" + c + ", 1234) does not return 1234");
-                        expect(int_of("stdrsa", {Value::of_int(ch)}) == 1234, "output", "stdrsa(" + c + ") does not read back 1234 after " + p + "sa");
+        for (const auto& w : rules::writes()) {
+            const std::string read = "std" + w.read_back;
+            for (const std::string p : {"std", "c"}) {
+                const std::string name = p + w.stem;
+                for (int ch = 0; has(name) && has(read) && ch < channels_[w.kind]; ++ch) {
+                    std::vector<std::string> texts;
+                    const auto v = call(name, arguments(name, ch, w.value, texts));
+                    if (is_text(name)) {
+                        expect(text_of(v) == format_fixed6(w.returns), "output",
+                               shown(name, texts, 2, true) + " is not " + format_fixed6(w.returns));
+                    } else {
+                        expect(number_of(v) == w.returns, "output", shown(name, texts, 2, false) + " does not return " + format_double(w.returns));
                     }
-                    if (has(p + "sad")) {
-                        expect(double_of(p + "sad", {Value::of_int(ch), Value::of_double(2.5)}) == 2.5, "output", p + "sad(" + c + ", 2.5) does not return 2.5");
-                        expect(double_of("stdrsad", {Value::of_int(ch)}) == 2.5, "output", "stdrsad(" + c + ") does not read back 2.5 after " + p + "sad");
-                    }
-                    if (has(p + "sadouble")) {
-                        expect(double_of(p + "sadouble", {Value::of_double(ch), Value::of_double(-1.25)}) == -1.25, "output", p + "sadouble(" + c + ", -1.25) does not return -1.25");
-                        expect(double_of("stdrsad", {Value::of_int(ch)}) == -1.25, "output", "stdrsad(" + c + ") does not read back -1.25 after " + p + "sadouble");
-                    }
-                    if (has(p + "sadstr")) {
-                        expect(text_of(p + "sadstr", {Value::of_text(c.c_str()), Value::of_text("0.1")}) == "0.100000", "output", p + "sadstr(\"" + c + "\", \"0.1\") is not 0.100000");
-                        expect(double_of("stdrsad", {Value::of_int(ch)}) == 0.1, "output", "stdrsad(" + c + ") does not read back 0.1 after " + p + "sadstr");
-                    }
+                    std::string after = w.after.empty() ? w.stem : w.after;
+                    if (const auto at = after.find("%c"); at != std::string::npos) after.replace(at, 2, texts[0]);
+                    expect(number_of(call(read, {Value::of_int(ch)})) == w.reads, "output",
+                           read + "(" + texts[0] + ") does not read back " + format_double(w.reads) + " after " + p + after);
                 }
-                int_of("stdsa", {Value::of_int(ch), Value::of_int(saved_int)});
-                double_of("stdsad", {Value::of_int(ch), Value::of_double(saved_double)});
-            }
-        }
-        if (has_all({"stdrsb", "stdsb"})) {
-            const int relays = named_count({"nsb"});
-            for (int ch = 0; ch < relays; ++ch) {
-                const std::string c = std::to_string(ch);
-                const int saved = int_of("stdrsb", {Value::of_int(ch)});
-                for (const char* prefix : {"std", "c"}) {
-                    const std::string p = prefix;
-                    if (has(p + "sb")) {
-                        expect(int_of(p + "sb", {Value::of_int(ch), Value::of_int(5)}) == 5, "output", p + "sb(" + c + ", 5) does not return 5");
-                        expect(int_of("stdrsb", {Value::of_int(ch)}) == 1, "output", "stdrsb(" + c + ") does not read back 1 after " + p + "sb(" + c + ", 5)");
-                        expect(int_of(p + "sb", {Value::of_int(ch), Value::of_int(0)}) == 0, "output", p + "sb(" + c + ", 0) does not return 0");
-                        expect(int_of("stdrsb", {Value::of_int(ch)}) == 0, "output", "stdrsb(" + c + ") does not read back 0 after " + p + "sb(" + c + ", 0)");
-                    }
-                    if (has(p + "sbdouble")) {
-                        expect(double_of(p + "sbdouble", {Value::of_double(ch), Value::of_double(1.5)}) == 1.0, "output", p + "sbdouble(" + c + ", 1.5) does not return 1");
-                        expect(int_of("stdrsb", {Value::of_int(ch)}) == 1, "output", "stdrsb(" + c + ") does not read back 1 after " + p + "sbdouble");
-                    }
-                    if (has(p + "sbstr")) {
-                        expect(text_of(p + "sbstr", {Value::of_text(c.c_str()), Value::of_text("0.5")}) == "0.000000", "output", p + "sbstr(\"" + c + "\", \"0.5\") is not 0.000000");
-                        expect(int_of("stdrsb", {Value::of_int(ch)}) == 0, "output", "stdrsb(" + c + ") does not read back 0 after " + p + "sbstr");
-                    }
-                }
-                int_of("stdsb", {Value::of_int(ch), Value::of_int(saved)});
             }
         }
         summarize("outputs", "writes return their value and read back (previous values restored)");
@@ -387,60 +361,39 @@ private:
                 for (const auto& [d, shown] : doubles) try_call(f, {Value::of_int(0), Value::of_double(d)}, "0, " + shown);
             }
         }
-        add(trapped == 0, "floating point", std::to_string(checked - trapped) + " of " + std::to_string(checked) +
-                                                " calls raise no exception under a Pascal host's settings");
+        passed_ = checked - trapped, failed_ = trapped;
+        summarize("floating point", "calls raise no exception under a Pascal host's settings");
     }
 
     void check_error_values()
     {
-        for (const char* prefix : {"std", "c"}) {
-            const std::string p = prefix;
-            const int analog_inputs = named_count({"nea", "nead"});
-            const int analog_outputs = named_count({"nsa", "nsad"});
-            const int binary_inputs = named_count({"neb"});
-            const int relays = named_count({"nsb"});
-            auto int_error = [&](const std::string& op, int ch, std::vector<Value> args) {
-                if (!has(p + op)) return;
-                const int got = int_of(p + op, args);
-                expect(got == 777, "error value", p + op + "(" + std::to_string(ch) + ") gives " + std::to_string(got) + ", not 777");
-            };
-            auto double_error = [&](const std::string& op, int ch, std::vector<Value> args, double want) {
-                if (!has(p + op)) return;
-                const double got = double_of(p + op, args);
-                expect(got == want, "error value", p + op + "(" + std::to_string(ch) + ") gives " + format_double(got) + ", not " + format_double(want));
-            };
-            auto text_error = [&](const std::string& op, const std::string& ch, std::vector<Value> args, const std::string& want) {
-                if (!has(p + op)) return;
-                const std::string got = text_of(p + op, args);
-                expect(got == want, "error value", p + op + "(\"" + ch + "\") gives \"" + got + "\", not \"" + want + "\"");
-            };
-            for (int ch : {analog_inputs, INT_MAX}) {
-                const std::string c = std::to_string(ch);
-                int_error("ea", ch, {Value::of_int(ch)});
-                double_error("ead", ch, {Value::of_int(ch)}, -777.0);
-                double_error("eadouble", ch, {Value::of_double(ch)}, -777.0);
-                text_error("eadstr", c, {Value::of_text(c.c_str())}, "-777.000000");
+        for (const std::string p : {"std", "c"}) {
+            for (const auto& e : rules::error_values()) {
+                const std::string name = p + e.stem;
+                if (!has(name)) continue;
+                const auto f = catalogue::find(name);
+                const bool int_error = catalogue::find("std" + f->stem)->result == catalogue::Kind::Int;
+                const double want = int_error ? FICTIF_INT_ERROR : FICTIF_DOUBLE_ERROR;
+                std::vector<int> channels = {channels_[e.kind]};
+                channels.insert(channels.end(), e.others.begin(), e.others.end());
+                for (const int ch : channels) {
+                    std::vector<std::string> texts;
+                    const auto v = call(name, arguments(name, ch, e.value, texts));
+                    if (is_text(name)) {
+                        const std::string got = text_of(v);
+                        expect(got == format_fixed6(want), "error value",
+                               name + "(\"" + texts[0] + "\") gives \"" + got + "\", not \"" + format_fixed6(want) + "\"");
+                    } else {
+                        const double got = number_of(v);
+                        expect(got == want, "error value", name + "(" + texts[0] + ") gives " + format_double(got) + ", not " + format_double(want));
+                    }
+                }
             }
-            for (int ch : {binary_inputs, -1, INT_MAX}) {
-                const std::string c = std::to_string(ch);
-                int_error("eb", ch, {Value::of_int(ch)});
-                double_error("ebdouble", ch, {Value::of_double(ch)}, 777.0);
-                text_error("ebstr", c, {Value::of_text(c.c_str())}, "777.000000");
-            }
-            for (int ch : {analog_outputs, -1}) {
-                const std::string c = std::to_string(ch);
-                int_error("rsa", ch, {Value::of_int(ch)});
-                double_error("rsad", ch, {Value::of_int(ch)}, -777.0);
-                int_error("sa", ch, {Value::of_int(ch), Value::of_int(1)});
-                double_error("sad", ch, {Value::of_int(ch), Value::of_double(1.0)}, -777.0);
-                double_error("sadouble", ch, {Value::of_double(ch), Value::of_double(1.0)}, -777.0);
-                text_error("sadstr", c, {Value::of_text(c.c_str()), Value::of_text("1")}, "-777.000000");
-            }
-            for (int ch : {relays, -1}) int_error("rsb", ch, {Value::of_int(ch)});
-            for (const char* name_op : {"nea", "nead", "nsa", "nsad", "neb", "nsb"}) {
-                if (has(p + name_op)) {
-                    const std::string got = text_of(p + name_op, {Value::of_int(-1)});
-                    expect(got.empty(), "error value", p + name_op + "(-1) gives \"" + got + "\", not the empty name");
+            for (const auto& kind : rules::channel_kinds()) {
+                for (const auto& stem : kind.name_stems) {
+                    if (!has(p + stem)) continue;
+                    const std::string got = text_of(call(p + stem, {Value::of_int(-1)}));
+                    expect(got.empty(), "error value", p + stem + "(-1) gives \"" + got + "\", not the empty name");
                 }
             }
         }
@@ -454,23 +407,27 @@ int run_check(const Driver& driver, bool json, std::ostream& out)
 {
     Checker checker(driver);
     checker.run();
-    int failed = 0;
-    for (const auto& f : checker.findings()) failed += !f.ok;
+    int failed = 0, unchecked = 0;
+    for (const auto& f : checker.findings()) failed += !f.ok, unchecked += !f.checked;
     const int total = static_cast<int>(checker.findings().size());
     if (json) {
         out << "{\n  \"library\": " << json_string(driver.path()) << ",\n  \"findings\": [";
         for (int i = 0; i < total; ++i) {
             const auto& f = checker.findings()[static_cast<std::size_t>(i)];
             out << (i ? ",\n" : "\n") << "    {\"ok\": " << (f.ok ? "true" : "false") << ", \"topic\": " << json_string(f.topic)
-                << ", \"detail\": " << json_string(f.detail) << "}";
+                << ", \"detail\": " << json_string(f.detail) << (f.checked ? "" : ", \"checked\": false") << "}";
         }
-        out << "\n  ],\n  \"failed\": " << failed << ",\n  \"conforms\": " << (failed ? "false" : "true") << "\n}\n";
+        out << "\n  ],\n  \"failed\": " << failed << ",\n  \"not_checked\": " << unchecked
+            << ",\n  \"conforms\": " << (failed ? "false" : "true") << "\n}\n";
     } else {
         out << "checking " << driver.path() << "\n";
-        for (const auto& f : checker.findings()) out << (f.ok ? "ok    " : "FAIL  ") << f.topic << ": " << f.detail << "\n";
+        for (const auto& f : checker.findings()) {
+            out << (!f.checked ? "--    " : f.ok ? "ok    " : "FAIL  ") << f.topic << ": " << f.detail << "\n";
+        }
+        const std::string not_checked = unchecked ? " (" + std::to_string(unchecked) + " not checked)" : "";
         out << (failed ? "does not conform: " + std::to_string(failed) + " finding" + (failed == 1 ? "" : "s") + " failed"
                        : "conforms: every finding holds")
-            << "\n";
+            << not_checked << "\n";
     }
     return failed ? kExitFindings : kExitOk;
 }

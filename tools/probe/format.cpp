@@ -16,6 +16,16 @@ std::string format_double(double d)
     return std::string(buffer, end);
 }
 
+std::string format_fixed6(double d)
+{
+    const float f = static_cast<float>(d);
+    if (std::isnan(f)) return std::signbit(f) ? "-nan" : "nan";
+    if (std::isinf(f)) return f < 0 ? "-inf" : "inf";
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(f), std::chars_format::fixed, 6).ptr;
+    return std::string(buffer, end);
+}
+
 std::string format_value(const std::optional<host::Value>& v, bool raw, bool quote_texts)
 {
     if (!v) return "-";

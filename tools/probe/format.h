@@ -12,6 +12,10 @@ namespace fictif::probe {
 // The shortest text that reads back as `d` ("3.33", "-777", "inf", "nan").
 std::string format_double(double d);
 
+// What a text flavour answers for a value result `d`: the "%f" text of `d`
+// narrowed to float ("3.330000", "-777.000000", "inf").
+std::string format_fixed6(double d);
+
 // A result as the probe shows it: numbers plainly, texts in quotes. Texts
 // are converted from Windows-1252 to UTF-8 unless `raw`; "-" stands for an
 // export the library does not have.

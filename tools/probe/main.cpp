@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     if (command == "call") return run_calls(driver, words, std::cout, std::cerr);
-    if (command == "show" && !driver.has_any_export()) {
+    if ((command == "show" || command == "check") && !driver.has_any_export()) {
         std::cerr << "fictif-probe: " << path << " exports none of the driver interface\n";
         return kExitUsage;
     }

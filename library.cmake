@@ -2,20 +2,21 @@
 add_library(fictif_headers INTERFACE)
 target_include_directories(fictif_headers INTERFACE ${PROJECT_SOURCE_DIR}/include)
 
-# The library: the exported entries here, over the adapters' steps and the
-# device's code (headers but for the adapters' number texts).
+# The library, by layer: the exported entries (frame/) over the flavours'
+# steps and the number texts (adapters/) over the device's code (device/,
+# headers only). The host calls in at the top; nothing calls up.
 add_library(fictif_objects OBJECT
-  std_entries.cpp
-  std_flavour_entries.cpp
-  cdecl_entries.cpp
-  cdecl_flavour_entries.cpp
-  dll_class.cpp
-  ${PROJECT_SOURCE_DIR}/adapters/number_text.cpp
-  ${PROJECT_SOURCE_DIR}/adapters/fixed_text.cpp
-  ${PROJECT_SOURCE_DIR}/adapters/float_narrowing.cpp
-  ${PROJECT_SOURCE_DIR}/adapters/text_result.cpp)
+  frame/std_entries.cpp
+  frame/std_flavour_entries.cpp
+  frame/cdecl_entries.cpp
+  frame/cdecl_flavour_entries.cpp
+  frame/dll_class.cpp
+  adapters/number_text.cpp
+  adapters/fixed_text.cpp
+  adapters/float_narrowing.cpp
+  adapters/text_result.cpp)
 if(WIN32)
-  target_sources(fictif_objects PRIVATE dll_main.cpp)
+  target_sources(fictif_objects PRIVATE frame/dll_main.cpp)
 endif()
 target_link_libraries(fictif_objects PUBLIC fictif_headers)
 target_include_directories(fictif_objects PRIVATE ${PROJECT_SOURCE_DIR}/adapters ${PROJECT_SOURCE_DIR}/device)
@@ -46,9 +47,9 @@ if(WIN32)
   target_sources(fictif PRIVATE ${target_def})
   # The version resource, from the project's version.
   enable_language(RC)
-  configure_file(version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/version.rc @ONLY)
+  configure_file(frame/version.rc.in ${CMAKE_CURRENT_BINARY_DIR}/version.rc @ONLY)
   target_sources(fictif PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/version.rc)
-  set(FICTIF_TARGET_DEF ${target_def} PARENT_SCOPE)
+  set(FICTIF_TARGET_DEF ${target_def})
   set_target_properties(fictif PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
   target_link_options(fictif PRIVATE -s -Wl,--no-insert-timestamp)
 else()

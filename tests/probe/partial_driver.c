@@ -1,0 +1,14 @@
+/* A driver with a little of the interface: its texts and one name, and no
+ * inputs, outputs or flavours. fictif-probe check lists what is missing and
+ * reports what it could not check as not checked, not as holding. */
+#if defined(_WIN32)
+#  define EXPORT __declspec(dllexport)
+#  define STDCALL __stdcall
+#else
+#  define EXPORT __attribute__((visibility("default")))
+#  define STDCALL
+#endif
+
+EXPORT const char* STDCALL stdtitre(void) { return "Appareil partiel"; }
+EXPORT const char* STDCALL stddetail(void) { return "Un pilote qui n'a que ses textes"; }
+EXPORT const char* STDCALL stdnea(int channel) { return channel == 0 ? "entr\xE9" "e partielle 0" : ""; }
