@@ -23,9 +23,12 @@ inline int ea(int channel)
 }
 
 // channel * 3.33 rounded to nearest when the host left SSE rounding another
-// way: the product is made in the default MXCSR, which is then put back.
-[[gnu::noinline, gnu::cold]] inline double volts_rounded_to_nearest(int channel, std::uint32_t host_mxcsr)
+// way: the product is made in the host's MXCSR with only the rounding
+// control changed, which is then put back.
+[[gnu::noinline, gnu::cold]] inline double volts_rounded_to_nearest(int channel)
 {
+    std::uint32_t host_mxcsr;
+    __asm__ volatile("stmxcsr %0" : "=m"(host_mxcsr));
     const std::uint32_t nearest = host_mxcsr & ~0x6000u;
     __asm__ volatile("ldmxcsr %0" : : "m"(nearest) : "memory");
     double volts = static_cast<double>(channel);
@@ -36,15 +39,21 @@ inline int ea(int channel)
     return volts;
 }
 
+// Whether SSE arithmetic rounds to nearest: only then do 1 + tiny and
+// 1 - tiny both round to 1. Two additions cost less than reading MXCSR.
+inline bool rounds_to_nearest()
+{
+    static volatile double tiny = 2.2250738585072014e-308;  // the smallest normal double
+    const double t = tiny;
+    return 1.0 + t == 1.0 - t;
+}
+
 // The reading is the product rounded once to nearest, whatever rounding the
-// host chose: reading the rounding control costs a store, changing it far
-// more, so it is changed only when it is not to nearest.
+// host chose.
 inline double ead(int channel)
 {
     if (channel >= kAnalogInputCount) return kDoubleError;
-    std::uint32_t mxcsr;
-    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
-    if (mxcsr & 0x6000u) return volts_rounded_to_nearest(channel, mxcsr);
+    if (!rounds_to_nearest()) return volts_rounded_to_nearest(channel);
     return static_cast<double>(channel) * kVoltsPerChannel;
 }
 
