@@ -21,7 +21,7 @@ foreach(symbol IN LISTS symbols)
   # library's internal namespace, fast_float's inline functions and tables,
   # and the standard library's instantiations.
   if(symbol MATCHES "^DllMain(@[0-9]+)?$" OR symbol MATCHES "^_ZT[IS]" OR
-     symbol MATCHES "^_ZN(K)?6fictif" OR symbol MATCHES "^_ZZ?NK?10fast_float" OR symbol MATCHES "^_ZN?K?St" OR symbol MATCHES "^_ZNS" OR symbol MATCHES "^DW\\.ref\\.")
+     symbol MATCHES "^_ZZ?N(K)?6fictif" OR symbol MATCHES "^_ZZ?NK?10fast_float" OR symbol MATCHES "^_ZN?K?St" OR symbol MATCHES "^_ZNS" OR symbol MATCHES "^DW\\.ref\\.")
     continue()
   endif()
   list(APPEND produced "${symbol}")
