@@ -7,21 +7,32 @@
 #ifndef FICTIF_FRAME_DOUBLE_RESULT_H
 #define FICTIF_FRAME_DOUBLE_RESULT_H
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
 namespace fictif {
 
-inline double double_result(double value)
-{
 #if defined(__i386__)
+[[gnu::noinline, gnu::cold]] inline double quieted(double value)
+{
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     constexpr std::uint64_t kExponent = 0x7FF0000000000000, kQuiet = 0x0008000000000000;
-    if ((bits & kExponent) == kExponent && (bits & ~(kExponent | 0x8000000000000000)) != 0) {
-        bits |= kQuiet;
-        std::memcpy(&value, &bits, sizeof value);
-    }
+    if ((bits & ~(kExponent | 0x8000000000000000)) != 0) bits |= kQuiet;  // a NaN, not an infinity
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+#endif
+
+inline double double_result(double value)
+{
+#if defined(__i386__)
+    // The exponent is read in the SSE register: reading half of the double
+    // from memory would wait for the store of the whole.
+    const int top = _mm_extract_epi16(_mm_castpd_si128(_mm_set_sd(value)), 3);
+    if ((top & 0x7FF0) == 0x7FF0) return quieted(value);  // an infinity or a NaN
 #endif
     return value;
 }
