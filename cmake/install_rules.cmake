@@ -11,7 +11,7 @@ if(WIN32)
   install(FILES ${FICTIF_TARGET_DEF} DESTINATION lib)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/fictif)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/python DESTINATION share/doc/fictif/examples
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/python ${PROJECT_SOURCE_DIR}/examples/pascal DESTINATION share/doc/fictif/examples
   PATTERN "__pycache__" EXCLUDE)
 
 set(CPACK_PACKAGE_NAME fictif)

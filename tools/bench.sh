@@ -7,14 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/setup.sh
-. tools/wine-env.sh
-fictif_wine_start
-trap fictif_wine_stop EXIT
+. tools/script-start.sh
 
 for preset in linux win32 win64; do
-  cmake --preset "$preset" -DBUILD_TESTING=ON >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)" >/dev/null
+  fictif_build "$preset" >/dev/null
 done
 
 pin=()

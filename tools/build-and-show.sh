@@ -4,14 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/setup.sh
-. tools/wine-env.sh
-fictif_wine_start
-trap fictif_wine_stop EXIT
+. tools/script-start.sh
 
 for preset in win32 win64 linux; do
-  cmake --preset "$preset" -DBUILD_TESTING=ON >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)" >/dev/null
+  fictif_build "$preset" >/dev/null
   (cd "build/$preset" && cpack >/dev/null)
   echo "built $(ls build/$preset/bin/fictif.dll build/$preset/bin/libfictif.so 2>/dev/null), packaged $(ls build/$preset/packages/*.{zip,tar.gz} 2>/dev/null)"
 done

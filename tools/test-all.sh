@@ -4,18 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/setup.sh
-. tools/wine-env.sh
-fictif_wine_start
-trap fictif_wine_stop EXIT
+. tools/script-start.sh
 
 # linux runs first: its tests write the corpus the other targets read.
 presets=(${FICTIF_PRESETS:-linux linux-asan linux-fuzz linux-tsan win32 win64})
 jobs=$(nproc)
 for preset in "${presets[@]}"; do
   echo "=== $preset"
-  cmake --preset "$preset" -DBUILD_TESTING=ON >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
+  fictif_build "$preset"
   ctest --preset "$preset" -j "$jobs"
 done
 echo "all tests passed on: ${presets[*]}"
