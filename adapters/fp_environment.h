@@ -8,7 +8,8 @@
 // with invalid, zero-divide and overflow unmasked) keeps its settings, as
 // reloading the controls is costly. Any other host runs the call in the
 // default environment. The x87 unit plays no part. The host's MXCSR is put
-// back exactly as it was, exception flags included.
+// back exactly as it was, exception flags included: loading the same
+// controls again is cheap, unlike changing them.
 #ifndef FICTIF_ADAPTERS_FP_ENVIRONMENT_H
 #define FICTIF_ADAPTERS_FP_ENVIRONMENT_H
 
@@ -23,12 +24,9 @@ public:
         __asm__ volatile("stmxcsr %0" : "=m"(host_mxcsr_));
         if ((host_mxcsr_ & kNeeded) != kNeededValue) load(kDefaultMxcsr);
     }
-    ~DefaultFloatingEnvironment()
-    {
-        std::uint32_t now;
-        __asm__ volatile("stmxcsr %0" : "=m"(now));
-        if (now != host_mxcsr_) load(host_mxcsr_);
-    }
+    // Loading the host's own value back costs less than reading the
+    // register to see whether a flag changed.
+    ~DefaultFloatingEnvironment() { load(host_mxcsr_); }
 
     DefaultFloatingEnvironment(const DefaultFloatingEnvironment&) = delete;
     DefaultFloatingEnvironment& operator=(const DefaultFloatingEnvironment&) = delete;
