@@ -2,6 +2,7 @@
 // baseline, the plain peers and the input-growth cases, in one run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cases.h"
@@ -11,7 +12,8 @@ using namespace fictif::bench;
 
 namespace {
 
-// Gathers each case's time per call for the table of ratios.
+// Gathers each case's time per call for the table of ratios: the best of
+// its repetitions, the one least disturbed by the rest of the machine.
 class Collector : public benchmark::BenchmarkReporter {
 public:
     explicit Collector(const std::vector<Case>& cases) : cases_(cases) {}
@@ -19,8 +21,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
             for (const Case& c : cases_) {
-                if (c.name == run.benchmark_name()) results.push_back({c.name, c.baseline, run.GetAdjustedRealTime(), c.characters});
+                if (c.name != run.benchmark_name()) continue;
+                const double ns = run.GetAdjustedRealTime();
+                auto seen = std::find_if(results.begin(), results.end(), [&](const Result& r) { return r.name == c.name; });
+                if (seen == results.end()) results.push_back({c.name, c.baseline, ns, c.characters});
+                else seen->ns = std::min(seen->ns, ns);
             }
         }
     }

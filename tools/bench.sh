@@ -18,7 +18,7 @@ if command -v taskset >/dev/null && taskset -c 1 true 2>/dev/null; then pin=(tas
 stamp=$(date -u +%Y-%m-%d)
 mkdir -p bench/results
 "${pin[@]}" build/linux/bin/google_bench --json "bench/results/$stamp-linux.json" \
-  --benchmark_min_time=0.2 "$@"
+  --benchmark_min_time=0.1 --benchmark_repetitions=5 "$@"
 for target in win32 win64; do
   "${pin[@]}" wine "build/$target/bin/qpc_bench.exe" --json "bench/results/$stamp-$target.json"
 done
