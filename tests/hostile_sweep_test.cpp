@@ -117,7 +117,7 @@ std::vector<Environment> environments()
     FpControl upward = normal;
     upward.mxcsr = (upward.mxcsr & ~0x6000u) | 0x4000u;
     upward.x87 = static_cast<std::uint16_t>((upward.x87 & ~0x0C00u) | 0x0800u);
-    return {{"default", normal}, {"Pascal host", {0x1900, 0x1332}}, {"rounding upward", upward}};
+    return {{"default", normal}, {"Pascal host", kPascalHost}, {"rounding upward", upward}};
 }
 
 // The output memory and what a call should leave in it.

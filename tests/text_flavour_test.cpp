@@ -178,7 +178,7 @@ TEST_P(TextFlavourTest, NarrowingAtTheEdgesOfTheFloatRange)
         {"1e-320", "0.000000"},                          // a subnormal double
     };
     const FpControl saved = FpControl::read();
-    for (const FpControl host : {saved, FpControl{0x1900, 0x1332}}) {
+    for (const FpControl host : {saved, kPascalHost}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.channel << " mxcsr " << std::hex << host.mxcsr);
             host.write();
@@ -198,15 +198,15 @@ TEST_P(TextFlavourTest, HostMxcsrComesBackExactly)
     const std::uint32_t hosts[] = {
         0x1F80,  // the default, no flags
         0x1FBF,  // the default, every flag set
-        0x1900,  // a Pascal host: invalid, zero-divide and overflow unmasked
-        0x1921,  // the same with flags it had raised itself
+        kPascalHost.mxcsr,         // invalid, zero-divide and overflow unmasked
+        kPascalHost.mxcsr | 0x21,  // the same with flags it had raised itself
         0x5F80,  // rounding upward
         0x9FC0,  // flush to zero, denormals are zero
     };
     for (const std::uint32_t mxcsr : hosts) {
         for (const char* value : {"0.1", "1e300", "nan", "0x1p-1074", "16777217"}) {
             SCOPED_TRACE(testing::Message() << std::hex << mxcsr << " " << value);
-            FpControl{mxcsr, 0x1332}.write();
+            FpControl{mxcsr, kPascalHost.x87}.write();
             const FpControl host = FpControl::read();  // as the unit holds it
             const std::string written = text.sad("0", value);
             const std::string read = text.ead(value);

@@ -34,8 +34,7 @@ TEST(Differential, TextFlavourAgreesWithTheCLibraryOnEveryCorpusText)
     FpControl upward = trapping_controls(normal);
     upward.mxcsr = (upward.mxcsr & ~0x6000u) | 0x4000u;
     upward.x87 = static_cast<std::uint16_t>((upward.x87 & ~0x0F00u) | 0x0B00u);
-    const FpControl pascal_host{0x1900, 0x1332};
-    const FpControl hostile_hosts[] = {upward, pascal_host};
+    const FpControl hostile_hosts[] = {upward, kPascalHost};
 
     long compared = 0, mismatches = 0;
     CorpusCase c;

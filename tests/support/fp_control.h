@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "fp_traps.h"
+
 namespace fictif::test {
 
 struct FpControl {
@@ -29,6 +31,10 @@ struct FpControl {
 
 constexpr std::uint32_t kMxcsrInvalidMask = 1u << 7, kMxcsrOverflowMask = 1u << 10, kMxcsrZeroDivideMask = 1u << 9;
 constexpr std::uint16_t kX87InvalidMask = 1u << 0, kX87ZeroDivideMask = 1u << 2, kX87OverflowMask = 1u << 3;
+
+// A Pascal host's settings: invalid operation, division by zero and overflow
+// unmasked, as fictif-probe check calls under them.
+inline constexpr FpControl kPascalHost{host::HostileFpSettings::kMxcsr, host::HostileFpSettings::kX87Control};
 
 // Unmasks invalid-operation, divide-by-zero and overflow on both units, as
 // some Pascal runtimes do, and clears the sticky flags.

@@ -1,6 +1,7 @@
 #include "fp_traps.h"
 
 #include <atomic>
+#include <cstdio>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -125,6 +126,13 @@ std::string TrapCatcher::describe(int code)
     default: return "floating-point exception";
     }
 #endif
+}
+
+std::string HostileFpSettings::description()
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "x87 control 0x%04X, MXCSR 0x%04X", kX87Control, static_cast<unsigned>(kMxcsr));
+    return text;
 }
 
 HostileFpSettings::HostileFpSettings()

@@ -33,6 +33,8 @@ public:
     static constexpr std::uint32_t kMxcsr = 0x1900;
     HostileFpSettings();
     ~HostileFpSettings();
+    // "x87 control 0x1332, MXCSR 0x1900", for messages.
+    static std::string description();
     HostileFpSettings(const HostileFpSettings&) = delete;
     HostileFpSettings& operator=(const HostileFpSettings&) = delete;
 

@@ -339,7 +339,7 @@ private:
             if (catcher.take_count() > 0) {
                 ++trapped;
                 add(false, "floating point", f.name + "(" + shown + ") raises " + host::TrapCatcher::describe(catcher.last_code()) +
-                                                 " under a Pascal host's settings (x87 control 0x1332, MXCSR 0x1900)");
+                                                 " under a Pascal host's settings (" + host::HostileFpSettings::description() + ")");
             }
         };
         for (const auto& f : catalogue::functions()) {
