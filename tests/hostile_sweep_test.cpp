@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include "bits.h"
 #include "device_api.h"
 #include "fictif.h"
 #include "fp_control.h"
 #include "invoke.h"
 #include "library.h"
+#include "text_oracle.h"
 
 namespace fictif::test {
 namespace {
@@ -27,19 +29,6 @@ namespace {
 using catalogue::Flavour;
 using catalogue::Function;
 using catalogue::Kind;
-
-double from_bits(std::uint64_t b)
-{
-    double d;
-    std::memcpy(&d, &b, sizeof d);
-    return d;
-}
-std::uint64_t bits_of(double d)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
 
 const std::vector<int> kChannels = {INT_MIN, INT_MIN + 1, -1, 0, 1, 2, 3, 4, 5, INT_MAX};
 
@@ -64,15 +53,6 @@ std::uint64_t as_returned(std::uint64_t b)
     if (is_signalling_nan(b)) return b | 0x0008000000000000;
 #endif
     return b;
-}
-
-// The channel conversion by its definition, on the bits alone.
-int channel_of(double d)
-{
-    const std::uint64_t b = bits_of(d);
-    if ((b & 0x7FF0000000000000) == 0x7FF0000000000000) return INT_MIN;  // NaN, infinity
-    if (std::fabs(d) >= 2147483648.0) return INT_MIN;
-    return d <= -2147483648.0 ? INT_MIN : static_cast<int>(d);
 }
 
 // A text and what atof reads from it.
@@ -145,7 +125,7 @@ protected:
     {
         Outputs o;
         o.analog_int = std_ops_.rsa(0);
-        o.analog_double = bits_of(std_ops_.rsad(0));
+        o.analog_double = bits(std_ops_.rsad(0));
         for (int r = 0; r < 4; ++r) o.relays[r] = std_ops_.rsb(r);
         return o;
     }
@@ -154,7 +134,7 @@ protected:
     static void apply_write(const std::string& stem, int channel, double value, int int_value, Outputs& o)
     {
         if (stem == "sa" && channel == 0) o.analog_int = int_value;
-        if (stem == "sad" && channel == 0) o.analog_double = as_returned(bits_of(value));  // as stdrsad shows it
+        if (stem == "sad" && channel == 0) o.analog_double = as_returned(bits(value));  // as stdrsad shows it
         if (stem == "sb" && channel >= 0 && channel < 4) o.relays[channel] = int_value != 0;
     }
 
@@ -238,7 +218,7 @@ TEST_F(HostileSweep, EveryExportAnswersUnderHostileArgumentsAndSettings)
                 const std::vector<double> values =
                     f.args.size() == 1 ? std::vector<double>{0} : stem == "sad" ? kDoubles : std::vector<double>{-1, 0, 5};
                 for (const double v : values) {
-                    const std::string what = f.name + "(" + std::to_string(channel) + ", " + hex(bits_of(v)) + ")";
+                    const std::string what = f.name + "(" + std::to_string(channel) + ", " + hex(bits(v)) + ")";
                     Outputs expected_outputs = outputs();
                     std::string expected;
                     std::function<std::string()> invoke;
@@ -254,14 +234,14 @@ TEST_F(HostileSweep, EveryExportAnswersUnderHostileArgumentsAndSettings)
                     } else if (f.args.size() == 1 && f.result == Kind::Double) {
                         const double r = stem == "ead" ? (channel > 2 ? -777.0 : channel * 3.33)
                                                        : (channel == 0 ? from_bits(expected_outputs.analog_double) : -777.0);
-                        expected = hex(as_returned(bits_of(r)));
-                        invoke = [&] { return hex(bits_of(call<double>(address, f, channel))); };
+                        expected = hex(as_returned(bits(r)));
+                        invoke = [&] { return hex(bits(call<double>(address, f, channel))); };
                     } else if (name_op) {
                         expected = call<const char*>(native, native_f, channel);
                         invoke = [&] { return std::string(call<const char*>(address, f, channel)); };
                     } else if (stem == "sad") {
-                        expected = hex(as_returned(bits_of(channel == 0 ? v : -777.0)));
-                        invoke = [&] { return hex(bits_of(call<double>(address, f, channel, v))); };
+                        expected = hex(as_returned(bits(channel == 0 ? v : -777.0)));
+                        invoke = [&] { return hex(bits(call<double>(address, f, channel, v))); };
                     } else {
                         const int value = static_cast<int>(v);
                         expected = std::to_string(stem == "sa" && channel != 0 ? 777 : value);
@@ -274,8 +254,8 @@ TEST_F(HostileSweep, EveryExportAnswersUnderHostileArgumentsAndSettings)
         } else if (f.flavour == Flavour::Floating) {
             for (const double c : kDoubles) {
                 for (const double v : f.args.size() == 1 ? std::vector<double>{0} : kDoubles) {
-                    const std::string what = f.name + "(" + hex(bits_of(c)) + ", " + hex(bits_of(v)) + ")";
-                    const int channel = channel_of(c);
+                    const std::string what = f.name + "(" + hex(bits(c)) + ", " + hex(bits(v)) + ")";
+                    const int channel = truncated_to_int(c);
                     Outputs expected_outputs = outputs();
                     std::string expected;
                     std::function<std::string()> invoke;
@@ -285,14 +265,14 @@ TEST_F(HostileSweep, EveryExportAnswersUnderHostileArgumentsAndSettings)
                     } else if (f.args.size() == 1) {
                         const double r = stem == "ead" ? (channel > 2 ? -777.0 : channel * 3.33)
                                                        : (channel == 0 || channel == 1 ? channel : 777.0);
-                        expected = hex(bits_of(r));
-                        invoke = [&] { return hex(bits_of(call<double>(address, f, c))); };
+                        expected = hex(bits(r));
+                        invoke = [&] { return hex(bits(call<double>(address, f, c))); };
                     } else {
-                        const double r = stem == "sad" ? (channel == 0 ? v : -777.0) : static_cast<double>(channel_of(v));
-                        expected = hex(as_returned(bits_of(r)));
-                        invoke = [&] { return hex(bits_of(call<double>(address, f, c, v))); };
+                        const double r = stem == "sad" ? (channel == 0 ? v : -777.0) : static_cast<double>(truncated_to_int(v));
+                        expected = hex(as_returned(bits(r)));
+                        invoke = [&] { return hex(bits(call<double>(address, f, c, v))); };
                     }
-                    if (write) apply_write(stem, channel, v, channel_of(v), expected_outputs);
+                    if (write) apply_write(stem, channel, v, truncated_to_int(v), expected_outputs);
                     under_each_environment(what, invoke, expected, expected_outputs, false);
                 }
             }
@@ -316,7 +296,7 @@ TEST_F(HostileSweep, EveryExportAnswersUnderHostileArgumentsAndSettings)
                     const double channel_value = as_value ? 0.0 : t.parsed;
                     const double value = as_value ? t.parsed : 2.5;
                     if (write) {
-                        apply_write(stem, channel_of(channel_value), value, channel_of(value), expected_outputs);
+                        apply_write(stem, truncated_to_int(channel_value), value, truncated_to_int(value), expected_outputs);
                         // NaN texts keep the payload their chars spell: compare the stored value's class only.
                         Outputs now = outputs();
                         if (std::isnan(value) && std::isnan(from_bits(now.analog_double))) expected_outputs.analog_double = now.analog_double;
