@@ -10,6 +10,8 @@
 
 #include <fast_float.h>
 
+#include "binary_rounding.h"
+
 namespace fictif {
 namespace {
 
@@ -108,40 +110,6 @@ double double_from_bits(std::uint64_t bits)
     return double_from_bits(kQuietNan | (number & ((std::uint64_t{1} << 51) - 1)));
 }
 
-int leading_zero_bits(std::uint64_t x) { return __builtin_clzll(x); }
-
-// The double nearest to m (at most 2^53, so exact), built from its bits:
-// an integer conversion on 32-bit x86 would go through the x87 unit.
-double exact_double(std::uint64_t m)
-{
-    if (m == 0) return 0.0;
-    const int top = 63 - leading_zero_bits(m);  // m = 1.f * 2^top
-    const std::uint64_t fraction = (m << (52 - top)) & ((std::uint64_t{1} << 52) - 1);
-    return double_from_bits((static_cast<std::uint64_t>(top + 1023) << 52) | fraction);
-}
-
-// The double nearest to m * 2^exponent2, ties to even; `sticky` says that
-// nonzero bits below m were dropped. m is nonzero.
-double rounded_double(std::uint64_t m, std::int64_t exponent2, bool sticky)
-{
-    const int lz = leading_zero_bits(m);
-    m <<= lz;  // now m = 1.f * 2^63
-    const std::int64_t e = exponent2 + 63 - lz;  // the value is 1.f * 2^e
-    if (e > 1023) return std::numeric_limits<double>::infinity();
-    // Bits of m below the 53 that a double keeps; more for a subnormal.
-    const std::int64_t shift = e >= -1022 ? 11 : 11 + (-1022 - e);
-    if (shift > 64) return 0.0;  // below half the smallest subnormal
-    const std::uint64_t kept = shift == 64 ? 0 : m >> shift;
-    const std::uint64_t dropped = shift == 64 ? m : m & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    const bool up = dropped > half || (dropped == half && (sticky || (kept & 1)));
-    // For a normal value the hidden bit of `kept` adds one to the exponent
-    // field, and a carry out of the mantissa moves it on by one more, up to
-    // the bits of infinity; a subnormal has exponent field 0.
-    const std::uint64_t base = e >= -1022 ? static_cast<std::uint64_t>(e + 1022) << 52 : 0;
-    return double_from_bits(base + kept + (up ? 1 : 0));
-}
-
 // The hexadecimal number whose digits start at p (after "0x"): hex digits
 // with an optional point, then an optional 'p' exponent. Exact, rounded
 // once to nearest. Without any digit the number is the "0" before the x.
@@ -165,7 +133,7 @@ double rounded_double(std::uint64_t m, std::int64_t exponent2, bool sticky)
         for (++p; hex_digit(*p) < 16u; ++p) take(hex_digit(*p), true);
     }
     if (!any_digit || m == 0) return 0.0;
-    return rounded_double(m, exponent2 + optional_exponent(p, 'p'), sticky);
+    return double_from_bits(nearest_bits<53, -1022, 1023>(m, exponent2 + optional_exponent(p, 'p'), sticky));
 }
 
 constexpr std::uint64_t kNineteenDigits = 1000000000000000000;  // the smallest 19-digit number
@@ -269,7 +237,9 @@ bool decimal_number(const char* p, double& value)
         mantissa = 0;
         for (const char* q = significant_integer; q != integer_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
         for (const char* q = counted_fraction; q != fraction_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
-        exact_mantissa = mantissa <= fast_float::binary_format<double>::max_mantissa_fast_path() ? exact_double(mantissa) : 0.0;
+        // Exact for the fast path's mantissas, which are at most 2^53.
+        const bool exact = mantissa != 0 && mantissa <= fast_float::binary_format<double>::max_mantissa_fast_path();
+        exact_mantissa = exact ? double_from_bits(nearest_bits<53, -1022, 1023>(mantissa, 0, false)) : 0.0;
     }
     const std::int64_t exponent = exponent10 - (fraction_end - fraction);
 
