@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "channel_map.h"
+#include "fp_environment.h"
 
 namespace fictif::device {
 
@@ -23,19 +24,15 @@ inline int ea(int channel)
 }
 
 // channel * 3.33 rounded to nearest when the host left SSE rounding another
-// way: the product is made in the host's MXCSR with only the rounding
-// control changed, which is then put back.
+// way: the product is made under the floating-point guard the text flavour
+// uses, which puts the host's MXCSR back.
 [[gnu::noinline, gnu::cold]] inline double volts_rounded_to_nearest(int channel)
 {
-    std::uint32_t host_mxcsr;
-    __asm__ volatile("stmxcsr %0" : "=m"(host_mxcsr));
-    const std::uint32_t nearest = host_mxcsr & ~0x6000u;
-    __asm__ volatile("ldmxcsr %0" : : "m"(nearest) : "memory");
+    const DefaultFloatingEnvironment environment;
     double volts = static_cast<double>(channel);
-    __asm__ volatile("" : "+x"(volts));  // the product must not be moved out from between the loads
+    __asm__ volatile("" : "+x"(volts));  // the product must stay inside the guard
     volts *= kVoltsPerChannel;
     __asm__ volatile("" : "+x"(volts));
-    __asm__ volatile("ldmxcsr %0" : : "m"(host_mxcsr) : "memory");
     return volts;
 }
 

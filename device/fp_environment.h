@@ -1,4 +1,5 @@
-// Runs the text flavour's arithmetic in an SSE environment that gives its
+// Runs the text flavour's arithmetic (and the analog reading's product, when
+// the host does not round to nearest) in an SSE environment that gives its
 // results, whatever the host left. Parsing, narrowing and formatting are
 // integer work but for the fast path's one exact product or quotient, and
 // the channel truncation and reading: none of these can overflow, underflow,
@@ -10,8 +11,8 @@
 // default environment. The x87 unit plays no part. The host's MXCSR is put
 // back exactly as it was, exception flags included: loading the same
 // controls again is cheap, unlike changing them.
-#ifndef FICTIF_ADAPTERS_FP_ENVIRONMENT_H
-#define FICTIF_ADAPTERS_FP_ENVIRONMENT_H
+#ifndef FICTIF_DEVICE_FP_ENVIRONMENT_H
+#define FICTIF_DEVICE_FP_ENVIRONMENT_H
 
 #include <cstdint>
 
