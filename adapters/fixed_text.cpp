@@ -71,6 +71,16 @@ char* digits_before(char* end, std::uint32_t* words, int count)
     }
 }
 
+// scaled / 2^shift (shift at least 1) rounded to nearest, ties to even, as
+// "%f" rounds under the default rounding mode; the result fits 32 bits.
+template <class Unsigned>
+std::uint32_t shifted_to_nearest(Unsigned scaled, int shift)
+{
+    const Unsigned kept = scaled >> shift, dropped = scaled & ((Unsigned{1} << shift) - 1);
+    const Unsigned half = Unsigned{1} << (shift - 1);
+    return static_cast<std::uint32_t>(kept + (dropped > half || (dropped == half && (kept & 1)) ? 1 : 0));
+}
+
 // The digits of m * 2^e (e >= 0, at most 104) before `end`.
 char* integer_digits_before(char* end, std::uint32_t m, int e)
 {
@@ -130,23 +140,12 @@ void format_fixed6(float value, char (&out)[kFixedTextSize])
     std::uint32_t integer = k < 32 ? mantissa >> k : 0;
     const std::uint32_t fraction_bits = k < 32 ? mantissa & ((1u << k) - 1) : mantissa;
     std::uint32_t decimals = 0;
-    if (k <= 18) {
-        // 10^6 = 2^6 * 15625, and the fraction times 15625 is below 2^32.
-        const std::uint32_t scaled = fraction_bits * 15625u;
-        if (k <= 6) {
-            decimals = scaled << (6 - k);
-        } else {
-            const int shift = k - 6;
-            decimals = scaled >> shift;
-            const std::uint32_t dropped = scaled & ((1u << shift) - 1), half = 1u << (shift - 1);
-            if (dropped > half || (dropped == half && (decimals & 1))) ++decimals;
-        }
+    if (k <= 6) {
+        decimals = fraction_bits * 15625u << (6 - k);  // 10^6 = 2^6 * 15625
+    } else if (k <= 18) {
+        decimals = shifted_to_nearest(fraction_bits * 15625u, k - 6);  // below 2^32
     } else if (k < 64) {  // beyond, the scaled fraction (below 2^44) is under half of 2^k: rounds to 0
-        const std::uint64_t scaled = static_cast<std::uint64_t>(fraction_bits) * kMillion;
-        decimals = static_cast<std::uint32_t>(scaled >> k);
-        const std::uint64_t dropped = scaled & ((std::uint64_t{1} << k) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (k - 1);
-        if (dropped > half || (dropped == half && (decimals & 1))) ++decimals;
+        decimals = shifted_to_nearest(static_cast<std::uint64_t>(fraction_bits) * kMillion, k);
     }
     if (decimals == kMillion) decimals = 0, ++integer;
     // At most eight integer digits: written in place, then the point and
