@@ -7,10 +7,10 @@
 #ifndef FICTIF_FRAME_DOUBLE_RESULT_H
 #define FICTIF_FRAME_DOUBLE_RESULT_H
 
-#include <emmintrin.h>
-
 #include <cstdint>
 #include <cstring>
+
+#include "exponent_field.h"
 
 namespace fictif {
 
@@ -29,10 +29,7 @@ namespace fictif {
 inline double double_result(double value)
 {
 #if defined(__i386__)
-    // The exponent is read in the SSE register: reading half of the double
-    // from memory would wait for the store of the whole.
-    const int top = _mm_extract_epi16(_mm_castpd_si128(_mm_set_sd(value)), 3);
-    if ((top & 0x7FF0) == 0x7FF0) return quieted(value);  // an infinity or a NaN
+    if (exponent_field(value) == 0x7FF) return quieted(value);  // an infinity or a NaN
 #endif
     return value;
 }
