@@ -1,6 +1,7 @@
 // fictif-probe check: whether a driver library keeps the interface, one
 // finding per line. The channel operations are checked from the tables of
 // check_rules.cpp; a finding that had nothing to check says so.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -68,25 +69,23 @@ private:
     std::map<Channels, int> channels_;  // named channels from 0, by kind
     int last_output_channel_ = 0;
 
-    // What the outputs hold before the check, put back after it.
+    // What the outputs hold before the check, put back after it: for each
+    // native write of the write table, what its read-back gives.
     std::vector<std::pair<std::string, std::vector<Value>>> restore_;
     void save_outputs()
     {
-        for (const auto& [kind, write, read] : {std::tuple{Channels::AnalogOutputs, "stdsa", "stdrsa"},
-                                                std::tuple{Channels::AnalogOutputs, "stdsad", "stdrsad"},
-                                                std::tuple{Channels::Relays, "stdsb", "stdrsb"}}) {
-            for (int ch = 0; has(write) && has(read) && ch < channels_[kind]; ++ch) {
+        for (const auto& w : rules::writes()) {
+            const std::string write = "std" + w.stem, read = "std" + w.read_back;
+            const bool native = catalogue::find(write)->flavour == catalogue::Flavour::Native;
+            const bool seen = std::any_of(restore_.begin(), restore_.end(), [&](const auto& r) { return r.first == write; });
+            for (int ch = 0; native && !seen && has(write) && has(read) && ch < channels_[w.kind]; ++ch) {
                 restore_.push_back({write, {Value::of_int(ch), *call(read, {Value::of_int(ch)})}});
             }
         }
     }
     void restore_outputs()
     {
-        for (const auto& [write, args] : restore_) {
-            std::vector<Value> a = args;
-            a[1].kind = catalogue::find(write)->args[1];  // the read-back's result, as the write's value
-            call(write, a);
-        }
+        for (const auto& [write, args] : restore_) call(write, args);
     }
 
     void add(bool ok, const std::string& topic, const std::string& detail) { findings_.push_back({ok, topic, detail}); }
