@@ -1,8 +1,9 @@
 // Every export, called with the arguments a careless or hostile host may
 // pass (extreme channels, extreme doubles and NaNs, texts that are null,
 // huge or garbage), under three floating-point settings: the default, a
-// Pascal host's (invalid, zero-divide and overflow unmasked) and rounding
-// upward. No call raises an exception or crashes; each answers what the
+// Pascal host's (invalid, zero-divide and overflow unmasked) and one that
+// rounds upward, with those exceptions unmasked and the x87 unit at
+// extended precision. No call raises an exception or crashes; each answers what the
 // operation gives; the host's control word and MXCSR come back exactly; and
 // no output changes but the one a write serves.
 #include <climits>
@@ -94,10 +95,7 @@ struct Environment {
 std::vector<Environment> environments()
 {
     const FpControl normal = FpControl::read();
-    FpControl upward = normal;
-    upward.mxcsr = (upward.mxcsr & ~0x6000u) | 0x4000u;
-    upward.x87 = static_cast<std::uint16_t>((upward.x87 & ~0x0C00u) | 0x0800u);
-    return {{"default", normal}, {"Pascal host", kPascalHost}, {"rounding upward", upward}};
+    return {{"default", normal}, {"Pascal host", kPascalHost}, {"rounding upward", rounding_upward_controls(normal)}};
 }
 
 // The output memory and what a call should leave in it.

@@ -141,9 +141,7 @@ TEST_P(TextFlavourTest, NullTextReadsAsEmpty)
 TEST_P(TextFlavourTest, HostFloatingPointSettingsChangeNothing)
 {
     const FpControl saved = FpControl::read();
-    FpControl hostile = trapping_controls(saved);
-    hostile.mxcsr = (hostile.mxcsr & ~0x6000u) | 0x4000u;  // round upward
-    hostile.x87 = static_cast<std::uint16_t>((hostile.x87 & ~0x0F00u) | 0x0B00u);  // extended, upward
+    const FpControl hostile = rounding_upward_controls(saved);
     std::string results[5];
     hostile.write();
     results[0] = text.sad("0", "0.1");

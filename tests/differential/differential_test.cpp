@@ -31,10 +31,7 @@ TEST(Differential, TextFlavourAgreesWithTheCLibraryOnEveryCorpusText)
     // extended precision, with exceptions unmasked; and a Pascal host, which
     // runs with invalid-operation, zero-divide and overflow unmasked.
     const FpControl normal = FpControl::read();
-    FpControl upward = trapping_controls(normal);
-    upward.mxcsr = (upward.mxcsr & ~0x6000u) | 0x4000u;
-    upward.x87 = static_cast<std::uint16_t>((upward.x87 & ~0x0F00u) | 0x0B00u);
-    const FpControl hostile_hosts[] = {upward, kPascalHost};
+    const FpControl hostile_hosts[] = {rounding_upward_controls(normal), kPascalHost};
 
     long compared = 0, mismatches = 0;
     CorpusCase c;

@@ -46,6 +46,16 @@ inline FpControl trapping_controls(const FpControl& from)
     return c;
 }
 
+// A host that also left both units rounding upward, the x87 unit at
+// extended precision: results that followed the host's settings would show.
+inline FpControl rounding_upward_controls(const FpControl& from)
+{
+    FpControl c = trapping_controls(from);
+    c.mxcsr = (c.mxcsr & ~0x6000u) | 0x4000u;
+    c.x87 = static_cast<std::uint16_t>((c.x87 & ~0x0F00u) | 0x0B00u);
+    return c;
+}
+
 }  // namespace fictif::test
 
 #endif
