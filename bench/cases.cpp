@@ -122,7 +122,7 @@ Runner peer_for(const std::string& stem, const Arg* a)
 {
     static const Runtime rt = host_runtime();
     static char text[512];
-    static const char* const names[] = {"EB fictive 0", "EB fictive 1"};
+    static const char* const names[] = {"name 0", "name 1"};  // a table lookup; the texts do not matter
     const auto publish = [](double r) {
         rt.sprintf(text, "%f", static_cast<double>(static_cast<float>(r)));
         return static_cast<const char*>(text);
