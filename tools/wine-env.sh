@@ -12,6 +12,11 @@ fictif_wine_start() {
     echo "making the Wine prefix $WINEPREFIX"
     /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
   fi
+  # A server already running (wineboot --init starts one that exits with
+  # its last client) would keep --persistent from taking effect, and a
+  # client arriving as it exits is refused: end it, then start ours.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
   wineserver --persistent >/dev/null 2>&1 || true
   # Start Wine's background services now, detached from our output: a
   # service started by a test would inherit the test's output pipes and
