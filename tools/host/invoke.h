@@ -19,6 +19,9 @@ struct Value {
     static Value of_int(int v) { Value x; x.kind = catalogue::Kind::Int; x.i = v; return x; }
     static Value of_double(double v) { Value x; x.kind = catalogue::Kind::Double; x.d = v; return x; }
     static Value of_text(const char* v) { Value x; x.kind = catalogue::Kind::Text; x.text = v; return x; }
+
+    // An int or double result as a number.
+    double number() const { return kind == catalogue::Kind::Int ? i : d; }
 };
 
 // Calls the function at `address` as `f` with `args`, whose kinds must be

@@ -34,4 +34,20 @@ std::uint32_t bytes_removed_by(const catalogue::Function& f)
     return f.convention == catalogue::Convention::Std ? static_cast<std::uint32_t>(f.arg_bytes()) : 0u;
 }
 
+std::string convention_fault(const void* entry, const catalogue::Function& f)
+{
+    const auto words = sample_argument_words(f);
+    MeasuredCall m{};
+    fictif_measured_call(entry, words.data(), static_cast<std::uint32_t>(words.size()), f.returns_double(), &m);
+    const std::uint32_t expected = bytes_removed_by(f);
+    if (m.bytes_removed() != expected)
+        return "removes " + std::to_string(static_cast<std::int32_t>(m.bytes_removed())) + " argument bytes, not " +
+               std::to_string(expected) + (expected ? " (stdcall)" : " (cdecl)");
+    if (m.ebx != m.kEbx || m.esi != m.kEsi || m.edi != m.kEdi || m.ebp != m.kEbp)
+        return "does not preserve the callee-saved registers";
+    if (m.fpu_depth() != (f.returns_double() ? 1 : 0))
+        return "leaves " + std::to_string(m.fpu_depth()) + " values on the x87 stack";
+    return "";
+}
+
 }  // namespace fictif::host

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "interface_catalogue.h"
@@ -55,6 +56,11 @@ std::vector<std::uint32_t> sample_argument_words(const catalogue::Function& f);
 // The argument bytes a call of `f` must leave removed: all of them for a
 // stdcall function, none for a cdecl one.
 std::uint32_t bytes_removed_by(const catalogue::Function& f);
+
+// How a call of `entry` as `f`, with the sample arguments, breaks its
+// calling convention ("removes 0 argument bytes, not 4 (stdcall)"), or ""
+// when it keeps it.
+std::string convention_fault(const void* entry, const catalogue::Function& f);
 
 }  // namespace fictif::host
 

@@ -30,7 +30,6 @@ int run_calls(const Driver& driver, const std::vector<std::string>& words, std::
     // sequence done.
     struct Call {
         host::catalogue::Function f;
-        std::string name;
         std::vector<std::string> words;
     };
     std::vector<Call> calls;
@@ -38,7 +37,7 @@ int run_calls(const Driver& driver, const std::vector<std::string>& words, std::
         const auto f = host::catalogue::find(words[i]);
         if (!f) {
             const bool number = read_double(words[i]).has_value();
-            err << "fictif-probe: " << (number && !calls.empty() ? "extra argument '" + words[i] + "' after " + calls.back().name
+            err << "fictif-probe: " << (number && !calls.empty() ? "extra argument '" + words[i] + "' after " + calls.back().f.name
                                                                  : "unknown export '" + words[i] + "'")
                 << "\n";
             return kExitUsage;
@@ -47,7 +46,8 @@ int run_calls(const Driver& driver, const std::vector<std::string>& words, std::
             err << "fictif-probe: " << driver.path() << " does not export " << words[i] << "\n";
             return kExitUsage;
         }
-        Call call{*f, words[i], {}};
+        Call call{*f, {}};
+        call.f.name = words[i];  // called and shown by the name asked for, decorated or plain
         for (std::size_t a = 0; a < f->args.size(); ++a) {
             const std::size_t at = i + 1 + a;
             if (at >= words.size()) {
@@ -71,17 +71,13 @@ int run_calls(const Driver& driver, const std::vector<std::string>& words, std::
     }
 
     for (const Call& call : calls) {
-        std::vector<host::Value> args;
-        std::string shown;
+        std::vector<Argument> args;
         for (std::size_t a = 0; a < call.words.size(); ++a) {
             const std::string& w = call.words[a];
-            if (call.f.args[a] == Kind::Int) args.push_back(host::Value::of_int(*read_int(w)));
-            else if (call.f.args[a] == Kind::Double) args.push_back(host::Value::of_double(*read_double(w)));
-            else args.push_back(host::Value::of_text(w.c_str()));
-            shown += (a ? ", " : "") + (call.f.args[a] == Kind::Text ? json_string(w) : w);
+            const Kind k = call.f.args[a];
+            args.emplace_back(k == Kind::Int ? *read_int(w) : k == Kind::Double ? *read_double(w) : 0, w);
         }
-        const auto result = driver.call(call.name, args);
-        out << call.name << "(" << shown << ") -> " << format_value(result, false) << "\n";
+        out << format_call(call.f, args) << " -> " << format_value(driver.call(call.f, args), false) << "\n";
     }
     return kExitOk;
 }

@@ -1,58 +1,81 @@
 // What fictif-probe check expects of a driver's channel operations, as
-// tables: one row per operation, run by one loop per table. Adding an
-// operation to the check is adding a row.
+// tables run by one loop each: adding an operation to the check is a row.
+// Numbers are given in the form of each operation's flavour ("2.5" for a
+// text flavour), on every named channel of the row's kind.
 #ifndef FICTIF_PROBE_CHECK_RULES_H
 #define FICTIF_PROBE_CHECK_RULES_H
 
+#include <bit>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "channel_kinds.h"
+#include "driver.h"
+
 namespace fictif::probe::rules {
 
-// A kind of channel, and the name operations whose texts say how many
-// channels from 0 the driver has of it.
-enum class Channels { AnalogInputs, AnalogOutputs, BinaryInputs, Relays };
-
-struct ChannelKind {
-    Channels kind;
-    std::vector<std::string> name_stems;
-};
-const std::vector<ChannelKind>& channel_kinds();
-
-// An input reading, on every named channel of its kind: the stem must not
-// give the error value (or, `zero_or_one`, must give 0 or 1), and each of
-// `flavours` must give the same reading in its own form.
+// `stem` must not give the error value (or, `zero_or_one`, must give 0 or
+// 1), and each of `flavours` must give the same reading in its own form.
 struct Reading {
     Channels kind;
     std::string stem;
     bool zero_or_one;
     std::vector<std::string> flavours;
 };
-const std::vector<Reading>& readings();
+inline const std::vector<Reading> readings = {
+    {Channels::AnalogInputs, "ea", false, {}},
+    {Channels::AnalogInputs, "ead", false, {"eadouble", "eadstr"}},
+    {Channels::BinaryInputs, "eb", true, {"ebdouble", "ebstr"}},
+};
 
-// A write on every named channel of its kind, and what it returns and the
-// read-back then gives. Numbers travel in the form of the stem's flavour
-// ("2.5" for a text flavour); `after` names the write in the message.
+// Writing `value` returns `returns`, and `read_back` then gives `reads`.
+// A message shows the write's arguments when `shown_with_value` (the same
+// write comes in several rows).
 struct Write {
     Channels kind;
     std::string stem;
     double value, returns;
     std::string read_back;
     double reads;
-    std::string after;  // "" for the write's own name
+    bool shown_with_value;
 };
-const std::vector<Write>& writes();
+inline const std::vector<Write> writes = {
+    {Channels::AnalogOutputs, "sa", 1234, 1234, "rsa", 1234, false},
+    {Channels::AnalogOutputs, "sad", 2.5, 2.5, "rsad", 2.5, false},
+    {Channels::AnalogOutputs, "sadouble", -1.25, -1.25, "rsad", -1.25, false},
+    {Channels::AnalogOutputs, "sadstr", 0.1, 0.1, "rsad", 0.1, false},
+    {Channels::Relays, "sb", 5, 5, "rsb", 1, true},
+    {Channels::Relays, "sb", 0, 0, "rsb", 0, true},
+    {Channels::Relays, "sbdouble", 1.5, 1, "rsb", 1, false},
+    {Channels::Relays, "sbstr", 0.5, 0, "rsb", 0, false},
+};
 
-// The error value of an operation for channels it does not serve: the
-// first named channel past the last one (kind), then `others`.
+// Each of `stems` gives the error value on `channels`; `value` is a write's
+// second argument.
+constexpr int kFirstUnnamed = -2;  // the first channel past the named ones
 struct ErrorValue {
     Channels kind;
-    std::string stem;
-    std::vector<int> others;
-    double value;  // second argument of a write, 0 for none
+    std::vector<std::string> stems;
+    std::vector<int> channels;
+    double value;
 };
-const std::vector<ErrorValue>& error_values();
+inline const std::vector<ErrorValue> error_values = {
+    {Channels::AnalogInputs, {"ea", "ead", "eadouble", "eadstr"}, {kFirstUnnamed, INT_MAX}, 0},
+    {Channels::BinaryInputs, {"eb", "ebdouble", "ebstr"}, {kFirstUnnamed, -1, INT_MAX}, 0},
+    {Channels::AnalogOutputs, {"rsa", "rsad", "sa", "sad", "sadouble", "sadstr"}, {kFirstUnnamed, -1}, 1},
+    {Channels::Relays, {"rsb"}, {kFirstUnnamed, -1}, 0},
+};
+
+// Values that make careless code raise a floating-point exception: given to
+// each argument of the floating flavour and to a native double argument,
+// and as texts to each argument of the text flavour.
+inline const std::vector<Argument> hostile_doubles = {
+    {NAN, "nan"}, {std::bit_cast<double>(std::uint64_t{0x7FF4000000000001}), "signalling nan"}, {INFINITY, "inf"},
+    {1e300, "1e300"}, {-1e300, "-1e300"}, {2147483648.0, "2147483648"}};
+inline const std::vector<Argument> hostile_texts = {{0, "nan"}, {0, "1e400"}, {0, "-1e39"}, {0, "0x1p2000"}, {0, "1e-400"}};
 
 }  // namespace fictif::probe::rules
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "format.h"
 #include "safe_read.h"
 
 namespace fictif::probe {
@@ -14,12 +15,33 @@ bool Driver::has_any_export() const
     return false;
 }
 
-std::optional<host::Value> Driver::call(const std::string& name, const std::vector<host::Value>& args) const
+Argument::Argument(double n) : number(n), text(format_double(n)) {}
+
+std::optional<host::catalogue::Function> Driver::exported(const std::string& name) const
+{
+    auto f = host::catalogue::find(name);
+    return f && library_.symbol(name) ? f : std::nullopt;
+}
+
+std::optional<host::Value> Driver::call(const host::catalogue::Function& f, const std::vector<Argument>& args) const
+{
+    void* address = library_.symbol(f.name);
+    if (!address || args.size() != f.args.size()) return std::nullopt;
+    std::vector<host::Value> values;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        switch (f.args[i]) {
+        case host::catalogue::Kind::Int: values.push_back(host::Value::of_int(static_cast<int>(args[i].number))); break;
+        case host::catalogue::Kind::Double: values.push_back(host::Value::of_double(args[i].number)); break;
+        default: values.push_back(host::Value::of_text(args[i].text.c_str()));
+        }
+    }
+    return host::invoke(address, f, values);
+}
+
+std::optional<host::Value> Driver::call(const std::string& name, const std::vector<Argument>& args) const
 {
     const auto f = host::catalogue::find(name);
-    void* address = library_.symbol(name);
-    if (!f || !address) return std::nullopt;
-    return host::invoke(address, *f, args);
+    return f ? call(*f, args) : std::nullopt;
 }
 
 int Driver::named_channel_count(const std::vector<std::string>& name_exports) const
@@ -29,28 +51,13 @@ int Driver::named_channel_count(const std::vector<std::string>& name_exports) co
     for (; count < kMostChannels; ++count) {
         bool named = false;
         for (const auto& name : name_exports) {
-            const auto v = call_int(name, count);
+            const auto v = call(name, {count});
             const auto text = v && v->text ? host::read_text(v->text, kTextBound) : std::nullopt;
             named = named || (text && !text->text.empty());
         }
         if (!named) break;
     }
     return count;
-}
-
-std::optional<host::Value> Driver::call_int(const std::string& name, int channel) const
-{
-    return call(name, {host::Value::of_int(channel)});
-}
-
-std::optional<host::Value> Driver::call_double(const std::string& name, double channel) const
-{
-    return call(name, {host::Value::of_double(channel)});
-}
-
-std::optional<host::Value> Driver::call_text(const std::string& name, const std::string& channel) const
-{
-    return call(name, {host::Value::of_text(channel.c_str())});
 }
 
 std::string explain_load_failure(const std::string& path, const std::string& loader_error)

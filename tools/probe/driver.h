@@ -11,6 +11,16 @@
 
 namespace fictif::probe {
 
+// An argument as a number, for an int or double parameter, and as the text
+// a text parameter takes and a message shows ("2.5").
+struct Argument {
+    double number;
+    std::string text;
+    Argument(double n);  // the text is the shortest that reads back as n
+    Argument(int n) : Argument(static_cast<double>(n)) {}
+    Argument(double n, std::string t) : number(n), text(std::move(t)) {}
+};
+
 class Driver {
 public:
     // The longest text the probe believes a library; longer is a fault.
@@ -26,18 +36,18 @@ public:
     // Whether the library exports at least one name of the interface.
     bool has_any_export() const;
 
-    // Calls the export `name` with `args`; nothing if it is not exported.
-    std::optional<host::Value> call(const std::string& name, const std::vector<host::Value>& args) const;
+    // The function `name` names, when the library exports it.
+    std::optional<host::catalogue::Function> exported(const std::string& name) const;
+
+    // Calls `f` with `args`, each in the form its argument takes; nothing
+    // if the library does not export `f` or `args` are not its arguments.
+    std::optional<host::Value> call(const host::catalogue::Function& f, const std::vector<Argument>& args) const;
+    std::optional<host::Value> call(const std::string& name, const std::vector<Argument>& args) const;
 
     // How many channels from 0 have a name under any of `name_exports`
     // (name operations taking an int channel); a channel counts while one
     // of them gives it a readable, non-empty name.
     int named_channel_count(const std::vector<std::string>& name_exports) const;
-
-    // Shorthands for the calls the panel makes.
-    std::optional<host::Value> call_int(const std::string& name, int channel) const;
-    std::optional<host::Value> call_double(const std::string& name, double channel) const;
-    std::optional<host::Value> call_text(const std::string& name, const std::string& channel) const;
 
 private:
     host::DynamicLibrary library_;

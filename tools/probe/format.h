@@ -3,8 +3,11 @@
 #define FICTIF_PROBE_FORMAT_H
 
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
+#include "driver.h"
 #include "invoke.h"
 
 namespace fictif::probe {
@@ -20,6 +23,18 @@ std::string format_fixed6(double d);
 // are converted from Windows-1252 to UTF-8 unless `raw`; "-" stands for an
 // export the library does not have.
 std::string format_value(const std::optional<host::Value>& v, bool raw, bool quote_texts = true);
+
+// A call as messages show it: `stdsadstr("0", "2.5")`, `stdsad(0, 2.5)`.
+std::string format_call(const host::catalogue::Function& f, const std::vector<Argument>& args);
+
+// A finding of fictif-probe check, and the report of all of them.
+struct Finding {
+    bool ok;
+    std::string topic;
+    std::string detail;
+    bool checked = true;
+};
+void print_findings(const std::string& library, const std::vector<Finding>& findings, bool json, std::ostream& out);
 
 // A JSON string literal of `utf8`.
 std::string json_string(const std::string& utf8);

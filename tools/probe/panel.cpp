@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "channel_kinds.h"
 #include "cp1252.h"
 #include "file_version.h"
 #include "format.h"
@@ -11,37 +12,10 @@
 namespace fictif::probe {
 namespace {
 
-// One table of the panel: the columns are export stems, called with the
-// channel in the flavour that the stem's name gives.
-struct ChannelKind {
-    const char* title;
-    const char* key;  // for JSON
-    std::vector<std::string> name_stems;
-    std::vector<std::string> value_stems;  // readings or read-backs
-};
-
-const std::vector<ChannelKind>& channel_kinds()
-{
-    static const std::vector<ChannelKind> kinds = {
-        {"Analog inputs", "analog_inputs", {"nea", "nead"}, {"ea", "ead", "eadouble", "eadstr"}},
-        {"Analog output (read back)", "analog_outputs", {"nsa", "nsad"}, {"rsa", "rsad"}},
-        {"Binary inputs", "binary_inputs", {"neb"}, {"eb", "ebdouble", "ebstr"}},
-        {"Relays (read back)", "relays", {"nsb"}, {"rsb"}},
-    };
-    return kinds;
-}
-
-// Calls `std<stem>` for `channel` in the flavour its name gives.
+// Calls `std<stem>` for `channel`, given in the form the flavour takes.
 std::optional<host::Value> call_for_channel(const Driver& driver, const std::string& stem, int channel)
 {
-    const std::string name = "std" + stem;
-    const auto f = host::catalogue::find(name);
-    if (!f || f->args.size() != 1) return std::nullopt;
-    switch (f->args[0]) {
-    case host::catalogue::Kind::Int: return driver.call_int(name, channel);
-    case host::catalogue::Kind::Double: return driver.call_double(name, channel);
-    default: return driver.call_text(name, std::to_string(channel));
-    }
+    return driver.call("std" + stem, {channel});
 }
 
 // Channels are shown from 0 while the channel has a name under a name
@@ -88,7 +62,7 @@ void show_panel(const Driver& driver, bool raw, std::ostream& out)
         out << "Version " << version->file_version << " (" << version->product_name << " " << version->product_version
             << ", " << version->original_name << ")\n";
     }
-    for (const ChannelKind& kind : channel_kinds()) {
+    for (const ChannelKind& kind : channel_kinds) {
         out << "\n" << kind.title << "\n";
         std::vector<Row> rows;
         Row header = {"channel"};
@@ -110,7 +84,7 @@ void show_panel_json(const Driver& driver, std::ostream& out)
     out << "{\n  \"library\": " << json_string(driver.path()) << ",\n";
     out << "  \"title\": " << json_string(device_text(driver, "stdtitre", false)) << ",\n";
     out << "  \"detail\": " << json_string(device_text(driver, "stddetail", false));
-    for (const ChannelKind& kind : channel_kinds()) {
+    for (const ChannelKind& kind : channel_kinds) {
         out << ",\n  \"" << kind.key << "\": [";
         const auto channels = named_channels(driver, kind);
         for (std::size_t i = 0; i < channels.size(); ++i) {
