@@ -128,6 +128,16 @@ std::string TrapCatcher::describe(int code)
 #endif
 }
 
+std::string TrapCatcher::raised_by(const std::function<void()>& call)
+{
+    take_count();
+    {
+        const HostileFpSettings pascal_host;
+        call();
+    }
+    return take_count() ? describe(last_code()) : "";
+}
+
 std::string HostileFpSettings::description()
 {
     char text[48];

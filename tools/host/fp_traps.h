@@ -7,6 +7,7 @@
 #define FICTIF_HOST_FP_TRAPS_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace fictif::host {
@@ -22,6 +23,10 @@ public:
     int take_count();
     static std::string describe(int code);
     int last_code() const;
+
+    // Makes `call` under HostileFpSettings: what it raised, in words, or ""
+    // when it raised nothing.
+    std::string raised_by(const std::function<void()>& call);
 };
 
 // A Pascal host's floating-point settings for as long as it lives (x87

@@ -2,7 +2,6 @@
 // topic's checks give a finding for each failure and one tally; a topic
 // that had nothing to check says so rather than passing.
 #include <algorithm>
-#include <climits>
 #include <map>
 
 #include "check_rules.h"
@@ -11,7 +10,6 @@
 #include "format.h"
 #include "fp_traps.h"
 #include "safe_read.h"
-
 #if defined(_WIN32) && defined(__i386__)
 #include "measured_call.h"
 #endif
@@ -23,12 +21,6 @@ namespace catalogue = host::catalogue;
 using catalogue::Function;
 using Result = std::optional<host::Value>;
 
-#ifdef _WIN32
-constexpr bool kDecoratedNames = true;
-#else
-constexpr bool kDecoratedNames = false;  // ELF cannot export name@N
-#endif
-
 struct Checker {
     const Driver& driver;
     std::map<Channels, int> channels;  // named channels from 0, by kind
@@ -36,42 +28,52 @@ struct Checker {
     std::string topic;
     int passed = 0, failed = 0;
 
+    void run(const char* detail, const char* summary, const char* what, void (Checker::*checks)())
+    {
+        topic = detail, passed = failed = 0;
+        (this->*checks)();
+        if (passed + failed == 0) findings.push_back({true, summary, "not checked: the library has none of these operations", false});
+        else findings.push_back({failed == 0, summary, std::to_string(passed) + " of " + std::to_string(passed + failed) + " " + what});
+    }
     void expect(bool ok, const std::string& failure)
     {
         if (!ok) findings.push_back({false, topic, failure});
         ++(ok ? passed : failed);
     }
-    void run(const char* detail, const char* summary, const char* what, void (Checker::*checks)())
-    {
-        topic = detail, passed = failed = 0;
-        (this->*checks)();
-        const std::string tally = std::to_string(passed) + " of " + std::to_string(passed + failed) + " " + what;
-        if (passed + failed == 0) findings.push_back({true, summary, "not checked: the library has none of these operations", false});
-        else findings.push_back({failed == 0, summary, tally});
-    }
 
+    // The functions `prefix` + each of `stems` that the library exports.
+    std::vector<Function> exported(const std::string& prefix, const std::vector<std::string>& stems) const
+    {
+        std::vector<Function> found;
+        for (const auto& stem : stems)
+            if (const auto f = driver.exported(prefix + stem)) found.push_back(*f);
+        return found;
+    }
     static bool is_text(const Function& f) { return f.flavour == catalogue::Flavour::Text; }
-    // A text result read without trusting it; `fault` says what it is if not a text.
-    static std::string text_of(const Result& v, std::string* fault = nullptr)
+    // A text result read without trusting it, or what it is instead.
+    static std::string text_of(const Result& v, bool fault = false)
     {
         const auto t = v && v->text ? host::read_text(v->text, Driver::kTextBound) : std::nullopt;
-        const std::string bound = std::to_string(Driver::kTextBound);
-        if (fault) *fault = !t ? (v && v->text ? "an unreadable address" : "a null pointer") : t->terminated ? "" : "a text not terminated within " + bound + " bytes";
-        return !t ? (v && v->text ? "(unreadable)" : "(null)") : t->terminated ? t->text : "(unterminated)";
+        if (!v || !v->text) return fault ? "a null pointer" : "(null)";
+        if (!t) return fault ? "an unreadable address" : "(unreadable)";
+        if (!t->terminated) return fault ? "a text not terminated within " + std::to_string(Driver::kTextBound) + " bytes" : "(unterminated)";
+        return fault ? "" : t->text;
     }
-    // A value as `f` gives it: a text flavour gives the "%f" text of the value narrowed to float.
+    // A value as `f` gives it: a text flavour, the "%f" text of the float.
     static std::string shown(const Function& f, double value) { return is_text(f) ? format_fixed6(value) : format_double(value); }
     static std::string shown(const Function& f, const Result& v) { return is_text(f) ? text_of(v) : format_double(v->number()); }
     static bool answers(const Function& f, const Result& v, double want) { return is_text(f) ? text_of(v) == format_fixed6(want) : v->number() == want; }
-    // `f`'s error value: the kind of its native result decides.
-    static double error_value(const Function& f)
-    {
-        return catalogue::find("std" + f.stem)->result == catalogue::Kind::Int ? FICTIF_INT_ERROR : FICTIF_DOUBLE_ERROR;
-    }
+    // The kind of the native result decides the error value.
+    static double error_value(const Function& f) { return catalogue::find("std" + f.stem)->result == catalogue::Kind::Int ? FICTIF_INT_ERROR : FICTIF_DOUBLE_ERROR; }
 
     void exports()
     {
-        for (const auto& name : catalogue::export_names(kDecoratedNames)) expect(driver.library().symbol(name), "missing: " + name);
+#ifdef _WIN32
+        const bool decorated = true;
+#else
+        const bool decorated = false;  // ELF cannot export name@N
+#endif
+        for (const auto& name : catalogue::export_names(decorated)) expect(driver.library().symbol(name), "missing: " + name);
     }
 
     void aliases()
@@ -105,8 +107,7 @@ struct Checker {
                 // driver stores nothing; the outputs are checked apart.
                 if (f.args.size() == 2 && ch >= 0 && ch <= last_output) continue;
                 const std::vector<Argument> args(f.args.size(), ch);
-                std::string fault;
-                text_of(driver.call(f, args), &fault);
+                const std::string fault = text_of(driver.call(f, args), true);
                 expect(fault.empty(), f.name + "(" + (args.empty() ? "" : args[0].text) + ") returns " + fault);
                 if (args.empty()) break;
             }
@@ -122,11 +123,9 @@ struct Checker {
                     const double reading = driver.call(*base, {ch})->number();
                     if (r.zero_or_one) expect(reading == 0 || reading == 1, format_call(*base, {ch}) + " is " + format_double(reading) + ", not 0 or 1");
                     else expect(reading != error_value(*base), format_call(*base, {ch}) + " gives the error value");
-                    for (const auto& stem : r.flavours) {
-                        if (const auto f = driver.exported(p + stem))
-                            expect(answers(*f, driver.call(*f, {ch}), reading),
-                                   format_call(*f, {ch}) + (is_text(*f) ? " is not " + shown(*f, reading) : " differs from " + base->name));
-                    }
+                    for (const auto& f : exported(p, r.flavours))
+                        expect(answers(f, driver.call(f, {ch}), reading),
+                               format_call(f, {ch}) + (is_text(f) ? " is not " + shown(f, reading) : " differs from " + base->name));
                 }
             }
         }
@@ -143,8 +142,7 @@ struct Checker {
                     expect(answers(*f, driver.call(*f, args), w.returns),
                            format_call(*f, args) + (is_text(*f) ? " is not " : " does not return ") + shown(*f, w.returns));
                     expect(driver.call(*read, {ch})->number() == w.reads, format_call(*read, {ch}) + " does not read back " +
-                                                                             format_double(w.reads) + " after " +
-                                                                             (w.shown_with_value ? format_call(*f, args) : f->name));
+                               format_double(w.reads) + " after " + (w.shown_with_value ? format_call(*f, args) : f->name));
                 }
             }
         }
@@ -154,33 +152,27 @@ struct Checker {
     {
         for (const std::string p : {"std", "c"}) {
             for (const auto& e : rules::error_values) {
-                for (const auto& stem : e.stems) {
-                    const auto f = driver.exported(p + stem);
+                for (const auto& f : exported(p, e.stems)) {
                     for (int ch : e.channels) {
                         ch = ch == rules::kFirstUnnamed ? channels[e.kind] : ch;
-                        if (!f) break;
-                        std::vector<Argument> args = {ch, e.value};
-                        args.resize(f->args.size(), 0);
-                        const Result v = driver.call(*f, args);
-                        const std::string q = is_text(*f) ? "\"" : "";
-                        expect(answers(*f, v, error_value(*f)),
-                               format_call(*f, {ch}) + " gives " + q + shown(*f, v) + q + ", not " + q + shown(*f, error_value(*f)) + q);
+                        const Result v = driver.call(f, f.args.size() == 2 ? std::vector<Argument>{ch, e.value} : std::vector<Argument>{ch});
+                        const std::string q = is_text(f) ? "\"" : "";
+                        expect(answers(f, v, error_value(f)),
+                               format_call(f, {ch}) + " gives " + q + shown(f, v) + q + ", not " + q + shown(f, error_value(f)) + q);
                     }
                 }
             }
             for (const auto& kind : channel_kinds) {
-                for (const auto& stem : kind.name_stems) {
-                    const auto f = driver.exported(p + stem);
-                    const std::string got = f ? text_of(driver.call(*f, {-1})) : "";
-                    if (f) expect(got.empty(), format_call(*f, {-1}) + " gives \"" + got + "\", not the empty name");
+                for (const auto& f : exported(p, kind.name_stems)) {
+                    const std::string got = text_of(driver.call(f, {-1}));
+                    expect(got.empty(), format_call(f, {-1}) + " gives \"" + got + "\", not the empty name");
                 }
             }
         }
     }
 
-    // The calls that make careless code raise a floating-point exception,
-    // made under a Pascal host's settings. Each exception, caught, is a
-    // finding naming the call; a host with those settings would die of it.
+    // Calls that make careless code raise a floating-point exception, made
+    // under a Pascal host's settings: a host with those would die of one.
     void floating_point()
     {
         host::TrapCatcher catcher;
@@ -191,12 +183,9 @@ struct Checker {
                 std::vector<std::vector<Argument>> calls = {f.args.size() == 1 ? std::vector{h} : std::vector<Argument>{0, h}};
                 if (f.args.size() == 2 && !native) calls.push_back({h, 1});
                 for (const auto& args : calls) {
-                    {
-                        const host::HostileFpSettings pascal_host;
-                        driver.call(f, args);
-                    }
-                    expect(catcher.take_count() == 0, format_call(f, args) + " raises " + host::TrapCatcher::describe(catcher.last_code()) +
-                                                          " under a Pascal host's settings (" + host::HostileFpSettings::description() + ")");
+                    const std::string raised = catcher.raised_by([&] { driver.call(f, args); });
+                    expect(raised.empty(), format_call(f, args) + " raises " + raised + " under a Pascal host's settings (" +
+                                               host::HostileFpSettings::description() + ")");
                 }
             }
         }
@@ -213,8 +202,8 @@ int run_check(const Driver& driver, bool json, std::ostream& out)
         for (const auto& stem : kind.name_stems) names.insert(names.end(), {"std" + stem, "c" + stem});
         c.channels[kind.kind] = driver.named_channel_count(names);
     }
-    // What the outputs hold before the check is put back after it: by each
-    // native write of the write table, given what its read-back gives.
+    // What the outputs hold is put back after the check, by each native
+    // write of the write table given what its read-back gives now.
     std::vector<std::pair<Function, std::vector<Argument>>> saved;
     for (const auto& w : rules::writes) {
         const auto write = driver.exported("std" + w.stem), read = driver.exported("std" + w.read_back);

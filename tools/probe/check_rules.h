@@ -1,7 +1,7 @@
-// What fictif-probe check expects of a driver's channel operations, as
-// tables run by one loop each: adding an operation to the check is a row.
-// Numbers are given in the form of each operation's flavour ("2.5" for a
-// text flavour), on every named channel of the row's kind.
+// What fictif-probe check expects of a driver's channel operations: tables
+// run by one loop each, so that checking one more operation is one more
+// row. Each row holds on every named channel of its kind, with numbers in
+// the form of each operation's flavour ("2.5" for a text flavour).
 #ifndef FICTIF_PROBE_CHECK_RULES_H
 #define FICTIF_PROBE_CHECK_RULES_H
 
@@ -17,31 +17,19 @@
 
 namespace fictif::probe::rules {
 
-// `stem` must not give the error value (or, `zero_or_one`, must give 0 or
-// 1), and each of `flavours` must give the same reading in its own form.
-struct Reading {
-    Channels kind;
-    std::string stem;
-    bool zero_or_one;
-    std::vector<std::string> flavours;
-};
+// `stem` does not give the error value (or, `zero_or_one`, gives 0 or 1),
+// and each of `flavours` gives the same reading in its own form.
+struct Reading { Channels kind; std::string stem; bool zero_or_one; std::vector<std::string> flavours; };
 inline const std::vector<Reading> readings = {
     {Channels::AnalogInputs, "ea", false, {}},
     {Channels::AnalogInputs, "ead", false, {"eadouble", "eadstr"}},
     {Channels::BinaryInputs, "eb", true, {"ebdouble", "ebstr"}},
 };
 
-// Writing `value` returns `returns`, and `read_back` then gives `reads`.
-// A message shows the write's arguments when `shown_with_value` (the same
+// Writing `value` returns `returns`, and `read_back` then gives `reads`. A
+// message shows the write's arguments when `shown_with_value` (the same
 // write comes in several rows).
-struct Write {
-    Channels kind;
-    std::string stem;
-    double value, returns;
-    std::string read_back;
-    double reads;
-    bool shown_with_value;
-};
+struct Write { Channels kind; std::string stem; double value, returns; std::string read_back; double reads; bool shown_with_value; };
 inline const std::vector<Write> writes = {
     {Channels::AnalogOutputs, "sa", 1234, 1234, "rsa", 1234, false},
     {Channels::AnalogOutputs, "sad", 2.5, 2.5, "rsad", 2.5, false},
@@ -53,15 +41,9 @@ inline const std::vector<Write> writes = {
     {Channels::Relays, "sbstr", 0.5, 0, "rsb", 0, false},
 };
 
-// Each of `stems` gives the error value on `channels`; `value` is a write's
-// second argument.
+// Each of `stems` gives the error value on `channels`, a write given `value`.
 constexpr int kFirstUnnamed = -2;  // the first channel past the named ones
-struct ErrorValue {
-    Channels kind;
-    std::vector<std::string> stems;
-    std::vector<int> channels;
-    double value;
-};
+struct ErrorValue { Channels kind; std::vector<std::string> stems; std::vector<int> channels; double value; };
 inline const std::vector<ErrorValue> error_values = {
     {Channels::AnalogInputs, {"ea", "ead", "eadouble", "eadstr"}, {kFirstUnnamed, INT_MAX}, 0},
     {Channels::BinaryInputs, {"eb", "ebdouble", "ebstr"}, {kFirstUnnamed, -1, INT_MAX}, 0},
