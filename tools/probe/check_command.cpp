@@ -50,14 +50,18 @@ struct Checker {
         return found;
     }
     static bool is_text(const Function& f) { return f.flavour == catalogue::Flavour::Text; }
-    // A text result read without trusting it, or what it is instead.
-    static std::string text_of(const Result& v, bool fault = false)
+    // A text result, read without trusting it, or why it is none.
+    static std::string text_fault(const Result& v)
     {
         const auto t = v && v->text ? host::read_text(v->text, Driver::kTextBound) : std::nullopt;
-        if (!v || !v->text) return fault ? "a null pointer" : "(null)";
-        if (!t) return fault ? "an unreadable address" : "(unreadable)";
-        if (!t->terminated) return fault ? "a text not terminated within " + std::to_string(Driver::kTextBound) + " bytes" : "(unterminated)";
-        return fault ? "" : t->text;
+        if (!v || !v->text) return "a null pointer";
+        if (!t) return "an unreadable address";
+        return t->terminated ? "" : "a text not terminated within " + std::to_string(Driver::kTextBound) + " bytes";
+    }
+    static std::string text_of(const Result& v)
+    {
+        const auto t = v && v->text ? host::read_text(v->text, Driver::kTextBound) : std::nullopt;
+        return !v || !v->text ? "(null)" : !t ? "(unreadable)" : t->terminated ? t->text : "(unterminated)";
     }
     // A value as `f` gives it: a text flavour, the "%f" text of the float.
     static std::string shown(const Function& f, double value) { return is_text(f) ? format_fixed6(value) : format_double(value); }
@@ -90,9 +94,10 @@ struct Checker {
     {
         for (const auto& name : catalogue::export_names(true)) {
             const void* entry = driver.library().symbol(name);
-            const auto f = catalogue::find(name);
-            const std::string fault = f && entry ? host::convention_fault(entry, *f) : "";
-            if (f && entry) expect(fault.empty(), name + " " + fault);
+            if (const auto f = catalogue::find(name); f && entry) {
+                const std::string fault = host::convention_fault(entry, *f);
+                expect(fault.empty(), name + " " + fault);
+            }
         }
     }
 #endif
@@ -107,7 +112,7 @@ struct Checker {
                 // driver stores nothing; the outputs are checked apart.
                 if (f.args.size() == 2 && ch >= 0 && ch <= last_output) continue;
                 const std::vector<Argument> args(f.args.size(), ch);
-                const std::string fault = text_of(driver.call(f, args), true);
+                const std::string fault = text_fault(driver.call(f, args));
                 expect(fault.empty(), f.name + "(" + (args.empty() ? "" : args[0].text) + ") returns " + fault);
                 if (args.empty()) break;
             }
