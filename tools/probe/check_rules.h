@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "channel_kinds.h"
-#include "driver.h"
+#include "argument.h"
 
 namespace fictif::probe::rules {
 

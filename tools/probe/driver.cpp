@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <fstream>
 
-#include "format.h"
 #include "safe_read.h"
 
 namespace fictif::probe {
@@ -14,8 +13,6 @@ bool Driver::has_any_export() const
         if (library_.symbol(name)) return true;
     return false;
 }
-
-Argument::Argument(double n) : number(n), text(format_double(n)) {}
 
 std::optional<host::catalogue::Function> Driver::exported(const std::string& name) const
 {

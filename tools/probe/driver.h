@@ -6,20 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "argument.h"
 #include "dynamic_library.h"
 #include "invoke.h"
 
 namespace fictif::probe {
-
-// An argument as a number, for an int or double parameter, and as the text
-// a text parameter takes and a message shows ("2.5").
-struct Argument {
-    double number;
-    std::string text;
-    Argument(double n);  // the text is the shortest that reads back as n
-    Argument(int n) : Argument(static_cast<double>(n)) {}
-    Argument(double n, std::string t) : number(n), text(std::move(t)) {}
-};
 
 class Driver {
 public:

@@ -16,6 +16,8 @@ std::string format_double(double d)
     return std::string(buffer, end);
 }
 
+Argument::Argument(double n) : number(n), text(format_double(n)) {}
+
 std::string format_fixed6(double d)
 {
     const float f = static_cast<float>(d);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "argument.h"
 #include "invoke.h"
 
 namespace fictif::probe {
