@@ -104,10 +104,17 @@ struct Checker {
 
     void texts()
     {
+        // Channel -1, channels from 0 to 5 or to two past the most that a
+        // kind names if that is more, and the largest channel.
         const int last_output = std::max(channels[Channels::AnalogOutputs], channels[Channels::Relays]);
+        int most = 4;
+        for (const auto& [kind, count] : channels) most = std::max(most, count);
+        std::vector<int> tried = {-1};
+        for (int ch = 0; ch <= most + 1; ++ch) tried.push_back(ch);
+        tried.push_back(INT_MAX);
         for (const auto& f : catalogue::functions()) {
             if ((f.result != catalogue::Kind::Name && f.result != catalogue::Kind::Text) || !driver.exported(f.name)) continue;
-            for (const int ch : {-1, 0, 1, 2, 3, 4, 5, INT_MAX}) {
+            for (const int ch : tried) {
                 // Writes go to channels with no output behind them, where a
                 // driver stores nothing; the outputs are checked apart.
                 if (f.args.size() == 2 && ch >= 0 && ch <= last_output) continue;
