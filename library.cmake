@@ -7,9 +7,7 @@ target_include_directories(fictif_headers INTERFACE ${PROJECT_SOURCE_DIR}/includ
 # headers only). The host calls in at the top; nothing calls up.
 add_library(fictif_objects OBJECT
   frame/std_entries.cpp
-  frame/std_flavour_entries.cpp
   frame/cdecl_entries.cpp
-  frame/cdecl_flavour_entries.cpp
   frame/dll_class.cpp
   adapters/number_text.cpp
   adapters/fixed_text.cpp
