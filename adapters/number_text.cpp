@@ -148,6 +148,17 @@ struct DecimalDigits {
     std::int64_t exponent10;  // the written exponent
 };
 
+// The number that the significant digits make, integer and fraction digits
+// together, in an unsigned type wide enough for them.
+template <class Unsigned>
+Unsigned significant_digits(const DecimalDigits& d)
+{
+    Unsigned m = 0;
+    for (const char* q = d.significant_integer; q != d.integer_end; ++q) m = m * 10 + decimal_digit(*q);
+    for (const char* q = d.counted_fraction; q != d.fraction_end; ++q) m = m * 10 + decimal_digit(*q);
+    return m;
+}
+
 // The value of a number with more than 19 significant digits or outside the
 // fast path: the first 19 digits, and fast_float's exact comparison with all
 // the rest where they matter.
@@ -218,25 +229,21 @@ bool decimal_number(const char* p, double& value)
     const std::int64_t exponent10 = optional_exponent(p, 'e');
 
     const DecimalDigits digits{significant_integer, integer_end, fraction, counted_fraction, fraction_end, exponent10};
-    if ((integer_end - significant_integer) + (fraction_end - counted_fraction) > 19) {
+    const std::int64_t significant = (integer_end - significant_integer) + (fraction_end - counted_fraction);
+    if (significant > 19) {
         value = decimal_value_slow(digits, 0, 0, true);
         return true;
     }
-    const std::int64_t significant = (integer_end - significant_integer) + (fraction_end - counted_fraction);
     std::uint64_t mantissa;
     double exact_mantissa;
     if (significant <= 9) {
         // Below 10^9: 32-bit work, and an exact conversion that 32-bit x86
         // does in SSE.
-        std::uint32_t m = 0;
-        for (const char* q = significant_integer; q != integer_end; ++q) m = m * 10 + decimal_digit(*q);
-        for (const char* q = counted_fraction; q != fraction_end; ++q) m = m * 10 + decimal_digit(*q);
+        const auto m = significant_digits<std::uint32_t>(digits);
         mantissa = m;
         exact_mantissa = static_cast<double>(static_cast<std::int32_t>(m));
     } else {
-        mantissa = 0;
-        for (const char* q = significant_integer; q != integer_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
-        for (const char* q = counted_fraction; q != fraction_end; ++q) mantissa = mantissa * 10 + decimal_digit(*q);
+        mantissa = significant_digits<std::uint64_t>(digits);
         // Exact for the fast path's mantissas, which are at most 2^53.
         const bool exact = mantissa != 0 && mantissa <= fast_float::binary_format<double>::max_mantissa_fast_path();
         exact_mantissa = exact ? double_from_bits(nearest_bits<53, -1022, 1023>(mantissa, 0, false)) : 0.0;
