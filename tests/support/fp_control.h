@@ -1,33 +1,15 @@
-// Direct access to the x86 floating-point control registers, to play a host
-// that changed them.
+// The floating-point settings of the hosts the tests play.
 #ifndef FICTIF_TESTS_FP_CONTROL_H
 #define FICTIF_TESTS_FP_CONTROL_H
 
 #include <cstdint>
 
+#include "fp_registers.h"
 #include "fp_traps.h"
 
 namespace fictif::test {
 
-struct FpControl {
-    std::uint32_t mxcsr;  // SSE control and status
-    std::uint16_t x87;    // x87 control word
-
-    static FpControl read()
-    {
-        FpControl c{};
-        __asm__ volatile("stmxcsr %0" : "=m"(c.mxcsr));
-        __asm__ volatile("fnstcw %0" : "=m"(c.x87));
-        return c;
-    }
-    void write() const
-    {
-        __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
-        __asm__ volatile("fldcw %0" : : "m"(x87));
-    }
-    // Everything but the sticky exception flags of MXCSR.
-    std::uint32_t mxcsr_controls() const { return mxcsr & ~0x3Fu; }
-};
+using host::FpControl;
 
 constexpr std::uint32_t kMxcsrInvalidMask = 1u << 7, kMxcsrOverflowMask = 1u << 10, kMxcsrZeroDivideMask = 1u << 9;
 constexpr std::uint16_t kX87InvalidMask = 1u << 0, kX87ZeroDivideMask = 1u << 2, kX87OverflowMask = 1u << 3;

@@ -145,22 +145,16 @@ std::string HostileFpSettings::description()
     return text;
 }
 
-HostileFpSettings::HostileFpSettings()
+HostileFpSettings::HostileFpSettings() : saved_(FpControl::read())
 {
-    __asm__ volatile("stmxcsr %0" : "=m"(saved_mxcsr_));
-    __asm__ volatile("fnstcw %0" : "=m"(saved_x87_));
-    const std::uint32_t mxcsr = kMxcsr;
-    const std::uint16_t x87 = kX87Control;
     __asm__ volatile("fnclex");
-    __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
-    __asm__ volatile("fldcw %0" : : "m"(x87));
+    FpControl{kMxcsr, kX87Control}.write();
 }
 
 HostileFpSettings::~HostileFpSettings()
 {
     __asm__ volatile("fnclex");
-    __asm__ volatile("ldmxcsr %0" : : "m"(saved_mxcsr_));
-    __asm__ volatile("fldcw %0" : : "m"(saved_x87_));
+    saved_.write();
 }
 
 }  // namespace fictif::host

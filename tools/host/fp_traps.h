@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "fp_registers.h"
+
 namespace fictif::host {
 
 class TrapCatcher {
@@ -44,8 +46,7 @@ public:
     HostileFpSettings& operator=(const HostileFpSettings&) = delete;
 
 private:
-    std::uint32_t saved_mxcsr_;
-    std::uint16_t saved_x87_;
+    FpControl saved_;
 };
 
 }  // namespace fictif::host
