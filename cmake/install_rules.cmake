@@ -5,10 +5,11 @@ install(TARGETS fictif
   LIBRARY DESTINATION lib
   ARCHIVE DESTINATION lib)
 install(TARGETS fictif-probe RUNTIME DESTINATION bin)
-install(FILES ${PROJECT_SOURCE_DIR}/include/fictif.h DESTINATION include)
+install(FILES ${FICTIF_KIT_DIR}/include/fictif.h DESTINATION include)
 if(WIN32)
   # For hosts built with other toolchains, which make their own import library.
-  install(FILES ${FICTIF_TARGET_DEF} DESTINATION lib)
+  get_target_property(fictif_def fictif FICTIF_DEF_FILE)
+  install(FILES ${fictif_def} DESTINATION lib)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/fictif)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/python ${PROJECT_SOURCE_DIR}/examples/pascal DESTINATION share/doc/fictif/examples

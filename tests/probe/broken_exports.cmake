@@ -1,5 +1,5 @@
 # The export list of the deliberately broken driver, derived from the real one.
-include(${PROJECT_SOURCE_DIR}/cmake/export_list.cmake)
+include(${FICTIF_KIT_DIR}/cmake/export_list.cmake)
 
 # fictif_write_broken_exports(<def> <out> <flavour>)
 # The export list of a deliberately broken driver, for testing the probe's
@@ -10,7 +10,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/export_list.cmake)
 # script, which cannot point a name at another function).
 function(fictif_write_broken_exports def out flavour)
   if(flavour STREQUAL "win64")
-    fictif_write_def_x86_64("${def}" "${out}.tmp")
+    fictif_write_def("${def}" "${out}.tmp" fictif_broken.dll win64)
     file(READ "${out}.tmp" text)
     file(REMOVE "${out}.tmp")
     string(REPLACE "    stdsad@12 = stdsad\n" "    stdsad@12 = stdrsad\n" text "${text}")
@@ -21,7 +21,9 @@ function(fictif_write_broken_exports def out flavour)
     file(READ "${out}.tmp" text)
     file(REMOVE "${out}.tmp")
   else()
-    file(READ "${def}" text)
+    fictif_write_def("${def}" "${out}.tmp" fictif_broken.dll win32)
+    file(READ "${out}.tmp" text)
+    file(REMOVE "${out}.tmp")
     string(REPLACE "    stdsad@12\n" "    stdsad@12 = stdrsad@4\n" text "${text}")
     string(REPLACE "    stdea = stdea@4\n" "    stdea = cea\n" text "${text}")
     string(REPLACE "    stdeadouble = stdeadouble@8\n" "    stdeadouble = faulty_eadouble@8\n" text "${text}")

@@ -17,11 +17,12 @@ foreach(symbol IN LISTS symbols)
   if(DECORATED)
     string(SUBSTRING "${symbol}" 1 -1 symbol)  # i686 symbols lead with one _
   endif()
-  # Not exports: the entry point, the class's type information, the
-  # library's internal namespace, fast_float's inline functions and tables,
-  # and the standard library's instantiations.
+  # Not exports: the entry point, the class's type information, and every
+  # other C++ name (the kit's and the device's code, fast_float's inline
+  # functions and tables, the standard library's instantiations): the
+  # interface is C names and DllClass.
   if(symbol MATCHES "^DllMain(@[0-9]+)?$" OR symbol MATCHES "^_ZT[IS]" OR
-     symbol MATCHES "^_ZZ?N(K)?6fictif" OR symbol MATCHES "^_ZZ?NK?10fast_float" OR symbol MATCHES "^_ZN?K?St" OR symbol MATCHES "^_ZNS" OR symbol MATCHES "^DW\\.ref\\.")
+     (symbol MATCHES "^_Z" AND NOT symbol MATCHES "^_Z[A-Z]*N?8DllClass") OR symbol MATCHES "^DW\\.ref\\.")
     continue()
   endif()
   list(APPEND produced "${symbol}")

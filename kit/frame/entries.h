@@ -8,9 +8,7 @@
 
 #include "double_result.h"
 #include "floating_ops.h"
-#include "inputs.h"
-#include "names.h"
-#include "outputs.h"
+#include "operations.h"
 #include "text_ops.h"
 
 // X(result, stem, parameters, code) for each operation. A double result the

@@ -4,9 +4,7 @@
 #define FICTIF_ADAPTERS_FLOATING_OPS_H
 
 #include "channel_conversion.h"
-#include "inputs.h"
-#include "names.h"
-#include "outputs.h"
+#include "operations.h"
 
 namespace fictif::floating {
 

@@ -1,6 +1,6 @@
-# Reads the export list (frame/fictif.def, written for 32-bit Windows) and
-# derives from it what each target's linker needs. The .def is the one list
-# of exports; everything here is computed from it.
+# Reads the export list of the interface (frame/interface.def, written for
+# 32-bit Windows) and derives from it what each target's linker needs. That
+# .def is the one list of exports; everything here is computed from it.
 
 # fictif_read_exports(<def> <out_names> <out_symbols>)
 # Export names in file order, and for each the symbol it exports (without
@@ -53,18 +53,22 @@ function(fictif_nm_symbols out nm)
   set(${out} "${symbols}" PARENT_SCOPE)
 endfunction()
 
-# fictif_write_def_x86_64(<def> <out>)
-# 64-bit Windows has one convention and undecorated symbols: each plain name
+# fictif_write_def(<def> <out> <dll file name> <flavour>)
+# A driver's module definition file: the list with its LIBRARY line. For
+# 32-bit Windows (<flavour> win32) the list as it is. 64-bit Windows
+# (win64) has one convention and undecorated symbols: each plain name
 # exports the function itself and the decorated name becomes the alias.
-function(fictif_write_def_x86_64 def out)
+function(fictif_write_def def out dll flavour)
   fictif_read_exports("${def}" names symbols)
-  set(text "LIBRARY fictif.dll\nEXPORTS\n")
+  set(text "LIBRARY ${dll}\nEXPORTS\n")
   foreach(name symbol IN ZIP_LISTS names symbols)
-    string(REGEX REPLACE "@[0-9]+$" "" plain "${symbol}")
-    if(name STREQUAL plain)
+    if(flavour STREQUAL "win64")
+      string(REGEX REPLACE "@[0-9]+$" "" symbol "${symbol}")
+    endif()
+    if(name STREQUAL symbol)
       string(APPEND text "    ${name}\n")
     else()
-      string(APPEND text "    ${name} = ${plain}\n")
+      string(APPEND text "    ${name} = ${symbol}\n")
     endif()
   endforeach()
   file(WRITE "${out}" "${text}")

@@ -1,0 +1,248 @@
+# The driver kit's build. fictif_add_driver() makes a driver library of the
+# interface from one device file; fictif_add_probe() builds fictif-probe
+# for the same target, and fictif_add_conformance_test() checks the driver
+# with it. This project uses it for its own devices, and a driver's project
+# gets it, installed, through find_package(fictif).
+include_guard(GLOBAL)
+
+get_filename_component(FICTIF_KIT_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+# The probe's sources: beside the kit in this project, in the installed
+# share/fictif/ after `cmake --install`.
+if(NOT FICTIF_TOOLS_DIR)
+  get_filename_component(FICTIF_TOOLS_DIR "${FICTIF_KIT_DIR}/../tools" ABSOLUTE)
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/export_list.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/warnings.cmake)
+
+# What the code of every target needs, driver and hosts alike. On 32-bit
+# x86, SSE2 arithmetic: a double result must not depend on the precision the
+# host left the x87 unit in (hosts need it too, to pass NaNs untouched). On
+# Windows, self-contained binaries: the runtime is linked in, so a DLL
+# imports only KERNEL32 and msvcrt.
+set(FICTIF_KIT_COMPILE_OPTIONS "")
+set(FICTIF_KIT_LINK_OPTIONS "")
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+  list(APPEND FICTIF_KIT_COMPILE_OPTIONS -msse2 -mfpmath=sse)
+endif()
+if(WIN32)
+  list(APPEND FICTIF_KIT_LINK_OPTIONS -static)
+endif()
+
+# The languages the kit's functions need: enabled here, at the includer's
+# scope, as a function cannot. The version resource of a DLL, and the
+# probe's measured call on 32-bit Windows.
+if(WIN32)
+  enable_language(RC)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    enable_language(ASM)
+  endif()
+endif()
+
+# fictif_kit_target_options(<target>): those options, on one target.
+function(fictif_kit_target_options target)
+  target_compile_options(${target} PRIVATE ${FICTIF_KIT_COMPILE_OPTIONS})
+  target_link_options(${target} PRIVATE ${FICTIF_KIT_LINK_OPTIONS})
+  target_compile_features(${target} PRIVATE cxx_std_20)
+endfunction()
+
+# The interface's header, for drivers and hosts.
+if(NOT TARGET fictif_headers)
+  add_library(fictif_headers INTERFACE)
+  target_include_directories(fictif_headers INTERFACE ${FICTIF_KIT_DIR}/include)
+endif()
+
+# fast_float's headers alone (Debian's libfast-float-dev): the cross
+# compilers must not see the build machine's other headers.
+find_path(FICTIF_FAST_FLOAT_DIR fast_float.h PATHS /usr/include/fast_float NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+
+# fictif_kit_support: the kit's code a device may call (its driver's
+# folder), as a static library, so that a driver that does not call it links
+# none of it. Made with the first driver, under the options set by then.
+function(fictif_add_kit_support)
+  add_library(fictif_kit_support STATIC ${FICTIF_KIT_DIR}/device/driver_folder.cpp)
+  target_include_directories(fictif_kit_support PUBLIC ${FICTIF_KIT_DIR}/device)
+  target_link_libraries(fictif_kit_support PRIVATE ${CMAKE_DL_LIBS})
+  target_compile_options(fictif_kit_support PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
+  set_target_properties(fictif_kit_support PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden)
+  fictif_kit_target_options(fictif_kit_support)
+  fictif_warnings(fictif_kit_support)
+endfunction()
+
+# fictif_device_file_name(<out> <device file>)
+# The base name the device file gives its driver (its `file_name`).
+function(fictif_device_file_name out device)
+  file(STRINGS "${device}" lines REGEX "static constexpr char file_name\\[\\] = \"[^\"]*\";")
+  list(LENGTH lines n)
+  if(NOT n EQUAL 1)
+    message(FATAL_ERROR "${device}: name the driver's file once, on one line: static constexpr char file_name[] = \"mydevice\";")
+  endif()
+  string(REGEX MATCH "file_name\\[\\] = \"([^\"]*)\"" match "${lines}")
+  set(name "${CMAKE_MATCH_1}")
+  if(NOT name MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+    message(FATAL_ERROR "${device}: the driver's file name '${name}' must be letters, digits and _, not starting with a digit")
+  endif()
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
+# fictif_add_driver(<target> DEVICE <device file> [SOURCES <source>...]
+#                   [VERSION <x.y.z>] [DESCRIPTION <text>])
+# The driver library of the device: every export of the interface under
+# both prefixes, its export list, on Windows its version resource (from
+# VERSION and DESCRIPTION, by default the project's). The file is named by
+# the device's `file_name`: <name>.dll, lib<name>.so. SOURCES are the
+# device's own further sources. The driver's objects are <target>_objects.
+function(fictif_add_driver target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DEVICE;VERSION;DESCRIPTION" "SOURCES")
+  if(NOT arg_DEVICE)
+    message(FATAL_ERROR "fictif_add_driver(${target}): name the device file with DEVICE")
+  endif()
+  get_filename_component(device "${arg_DEVICE}" ABSOLUTE)
+  if(NOT EXISTS "${device}")
+    message(FATAL_ERROR "fictif_add_driver(${target}): no device file ${device}")
+  endif()
+  fictif_device_file_name(file_name "${device}")
+  if(NOT arg_VERSION)
+    set(arg_VERSION "${PROJECT_VERSION}")
+  endif()
+  if(NOT arg_VERSION)
+    set(arg_VERSION 0.0.0)
+  endif()
+  if(NOT DEFINED arg_DESCRIPTION)
+    set(arg_DESCRIPTION "${PROJECT_DESCRIPTION}")
+  endif()
+
+  # The entries over the flavours' steps and the number texts over the
+  # device's code, which they include inline. The host calls in at the top;
+  # nothing calls up.
+  set(objects ${target}_objects)
+  add_library(${objects} OBJECT
+    ${FICTIF_KIT_DIR}/frame/std_entries.cpp
+    ${FICTIF_KIT_DIR}/frame/cdecl_entries.cpp
+    ${FICTIF_KIT_DIR}/frame/dll_class.cpp
+    ${FICTIF_KIT_DIR}/adapters/number_text.cpp
+    ${FICTIF_KIT_DIR}/adapters/fixed_text.cpp
+    ${FICTIF_KIT_DIR}/adapters/float_narrowing.cpp
+    ${FICTIF_KIT_DIR}/adapters/text_result.cpp
+    ${arg_SOURCES})
+  if(WIN32)
+    target_sources(${objects} PRIVATE ${FICTIF_KIT_DIR}/frame/dll_main.cpp)
+  endif()
+  target_link_libraries(${objects} PUBLIC fictif_headers)
+  get_filename_component(device_dir "${device}" DIRECTORY)
+  target_include_directories(${objects} PRIVATE ${FICTIF_KIT_DIR}/frame ${FICTIF_KIT_DIR}/adapters
+                             ${FICTIF_KIT_DIR}/device ${device_dir})
+  target_include_directories(${objects} SYSTEM PRIVATE ${FICTIF_FAST_FLOAT_DIR})
+  target_compile_definitions(${objects} PRIVATE FICTIF_DEVICE_HEADER="${device}" FICTIF_DEVICE_FILE_NAME="${file_name}")
+  # Nothing in the kit throws or needs the C++ runtime's exception
+  # machinery, unwind tables or thread support.
+  target_compile_options(${objects} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+  set_target_properties(${objects} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  fictif_kit_target_options(${objects})
+  fictif_warnings(${objects})
+
+  if(NOT TARGET fictif_kit_support)
+    fictif_add_kit_support()
+  endif()
+  add_library(${target} SHARED $<TARGET_OBJECTS:${objects}>)
+  target_link_libraries(${target} PRIVATE fictif_kit_support)
+  fictif_kit_target_options(${target})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${file_name})
+  set(interface_def ${FICTIF_KIT_DIR}/frame/interface.def)
+  if(WIN32)
+    # The .def file is the export list: exactly its names are exported, with
+    # ordinals given in the byte order of the names.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      set(flavour win32)
+    else()
+      set(flavour win64)
+    endif()
+    set(def ${CMAKE_CURRENT_BINARY_DIR}/${file_name}.def)
+    fictif_write_def(${interface_def} ${def} ${file_name}.dll ${flavour})
+    target_sources(${target} PRIVATE ${def})
+    # The version resource.
+    string(REGEX MATCHALL "[0-9]+" parts "${arg_VERSION}.0.0.0")
+    list(SUBLIST parts 0 3 parts)
+    list(JOIN parts "," version_commas)
+    set(version "${arg_VERSION}")
+    set(description "${arg_DESCRIPTION}")
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+    configure_file(${FICTIF_KIT_DIR}/frame/version.rc.in ${rc} @ONLY)
+    target_sources(${target} PRIVATE ${rc})
+    set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "lib" FICTIF_DEF_FILE ${def})
+    target_link_options(${target} PRIVATE -s -Wl,--no-insert-timestamp)
+  else()
+    # ELF exports the plain names only: its linker reads "name@N" as a
+    # symbol version.
+    set(version_script ${CMAKE_CURRENT_BINARY_DIR}/${file_name}.map)
+    fictif_write_version_script(${interface_def} ${version_script})
+    target_link_options(${target} PRIVATE -Wl,--version-script=${version_script})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${version_script})
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${interface_def})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${interface_def} ${device})
+endfunction()
+
+# fictif_add_probe(<driver target>)
+# fictif-probe for this target, whose default library is the driver, and
+# the host code it is built on (fictif_host), which tests may link too.
+function(fictif_add_probe driver)
+  set(host ${FICTIF_TOOLS_DIR}/host)
+  set(probe ${FICTIF_TOOLS_DIR}/probe)
+  add_library(fictif_host STATIC
+    ${host}/dynamic_library.cpp
+    ${host}/interface_catalogue.cpp
+    ${host}/invoke.cpp
+    ${host}/cp1252.cpp
+    ${host}/safe_read.cpp
+    ${host}/fp_traps.cpp
+    ${host}/file_version.cpp)
+  if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # Calls through hand-written machine code, to see a convention mismatch.
+    target_sources(fictif_host PRIVATE ${host}/measured_call_i686.S ${host}/measured_call.cpp)
+  endif()
+  target_include_directories(fictif_host PUBLIC ${host})
+  target_link_libraries(fictif_host PUBLIC fictif_headers ${CMAKE_DL_LIBS})
+  if(WIN32)
+    target_link_libraries(fictif_host PUBLIC version)  # the version resource of a library file
+  endif()
+  fictif_kit_target_options(fictif_host)
+  fictif_warnings(fictif_host)
+
+  # The probe's commands are a library of their own, for tests of the
+  # check's tables.
+  add_library(fictif_probe_commands STATIC
+    ${probe}/arguments.cpp
+    ${probe}/call_command.cpp
+    ${probe}/check_command.cpp
+    ${probe}/driver.cpp
+    ${probe}/format.cpp
+    ${probe}/panel.cpp)
+  target_include_directories(fictif_probe_commands PUBLIC ${probe})
+  target_link_libraries(fictif_probe_commands PUBLIC fictif_host)
+  fictif_kit_target_options(fictif_probe_commands)
+  fictif_warnings(fictif_probe_commands)
+  add_executable(fictif-probe ${probe}/main.cpp)
+  target_link_libraries(fictif-probe PRIVATE fictif_probe_commands)
+  target_compile_definitions(fictif-probe PRIVATE
+    FICTIF_LIBRARY_FILE="$<TARGET_FILE_NAME:${driver}>"
+    FICTIF_VERSION="${FICTIF_KIT_VERSION}")
+  add_dependencies(fictif-probe ${driver})
+  fictif_kit_target_options(fictif-probe)
+  fictif_warnings(fictif-probe)
+endfunction()
+
+# fictif_add_conformance_test(<driver target>)
+# A test, <driver target>_conforms, that runs `fictif-probe check` on the
+# built driver (under the toolchain's emulator, Wine for Windows); it passes
+# when every finding of the check holds. Builds the probe if need be.
+function(fictif_add_conformance_test driver)
+  if(NOT TARGET fictif-probe)
+    fictif_add_probe(${driver})
+  endif()
+  add_test(NAME ${driver}_conforms COMMAND fictif-probe check $<TARGET_FILE:${driver}>)
+  # A first run of Wine makes its prefix, which takes a while.
+  set_tests_properties(${driver}_conforms PROPERTIES TIMEOUT 600)
+endfunction()

@@ -1,0 +1,98 @@
+// What a device file includes: the vocabulary it describes its device in.
+//
+// A device file defines one `struct Device`; the kit builds the whole driver
+// (both prefixes, every flavour, the decorated names, DllMain, DllClass, the
+// export list and the version resource) from it. It holds:
+//
+//   static constexpr char file_name[] = "mydevice";   // mydevice.dll, libmydevice.so
+//   static constexpr char title[] = "...";             // stdtitre, Windows-1252
+//   static constexpr char detail[] = "...";            // stddetail, Windows-1252
+//
+//   // The names of each kind's channels, from channel 0: their number is
+//   // the count of the kind. Windows-1252 ("\xE9" is "é").
+//   static constexpr auto analog_input_names = fictif::kit::names("...", "...");   // stdnea
+//   static constexpr auto analog_output_names = fictif::kit::names("...");         // stdnsa
+//   static constexpr auto binary_input_names = fictif::kit::names("...", "...");   // stdneb
+//   static constexpr auto relay_names = fictif::kit::names("...");                 // stdnsb
+//   // Optional: other names for the double operations (stdnead, stdnsad);
+//   // without them those operations give the names above.
+//   static constexpr auto analog_input_double_names = fictif::kit::names(...);
+//   static constexpr auto analog_output_double_names = fictif::kit::names(...);
+//
+//   // The operations, called only for a channel the kind serves. Each
+//   // returns its result, or an Answer<result> that may be no_answer.
+//   static Answer<int> ea(int channel);                     // analog input, int
+//   static Answer<double> ead(int channel);                 // analog input, double
+//   static Answer<int> sa(int channel, int value);          // analog output, int: the value stored
+//   static Answer<double> sad(int channel, double value);   // analog output, double: the value stored
+//   static Answer<int> rsa(int channel);                    // read back of sa
+//   static Answer<double> rsad(int channel);                // read back of sad
+//   static Answer<int> eb(int channel);                     // binary input: 0 or 1
+//   static Answer<int> sb(int channel, int value);          // relay: on when value != 0; returns value
+//   static Answer<int> rsb(int channel);                    // relay read back: 0 or 1
+//
+// A kind without channels needs none of its operations. Everything else is
+// optional:
+//
+//   // A channel test of the device's own for an operation, in place of
+//   // "0 to count - 1"; e.g. serves_ea, serves_rsb.
+//   static bool serves_ea(int channel);
+//   // false: the device's code keeps to exact, exception-free arithmetic and
+//   // needs no protection from the host's floating-point settings (it then
+//   // pays nothing for it). Without it, every call into the device runs with
+//   // every floating-point exception masked and rounding to nearest, and the
+//   // host's settings are put back after.
+//   static constexpr bool needs_floating_point_guard = false;
+#ifndef FICTIF_KIT_DRIVER_KIT_H
+#define FICTIF_KIT_DRIVER_KIT_H
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+
+namespace fictif::kit {
+
+// What an operation of a device gives: its result, or no answer (the device
+// is unplugged, or did not answer in time). The kit turns no answer into the
+// operation's error value in every flavour: 777, -777.0, "-777.000000".
+template <class T>
+using Answer = std::optional<T>;
+inline constexpr std::nullopt_t no_answer = std::nullopt;
+
+// The names of one kind's channels, each stored whole in the table: a name
+// has one address wherever the driver returns it.
+template <std::size_t Count, std::size_t Capacity>
+struct NameTable {
+    std::array<std::array<char, Capacity>, Count> texts;
+
+    static constexpr std::size_t count() { return Count; }
+    constexpr const char* operator[](std::size_t channel) const { return texts[channel].data(); }
+};
+
+// names("entr\xE9" "e 0", "entr\xE9" "e 1"): a table of NUL-terminated
+// Windows-1252 names, channel 0 first.
+template <std::size_t... Sizes>
+constexpr auto names(const char (&... texts)[Sizes])
+{
+    constexpr std::size_t capacity = std::max({std::size_t{1}, Sizes...});
+    NameTable<sizeof...(Sizes), capacity> table{};
+    std::size_t channel = 0;
+    const auto put = [&](const char* text, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) table.texts[channel][i] = text[i];
+        ++channel;
+    };
+    (put(texts, Sizes), ...);
+    return table;
+}
+
+// The folder of the driver's own file (the DLL or shared object the calling
+// code is in), in a form that keeps every character of it on every platform.
+// A driver finds its configuration there: driver_folder() / "mydevice.ini".
+// Empty if the system cannot say.
+std::filesystem::path driver_folder();
+
+}  // namespace fictif::kit
+
+#endif
