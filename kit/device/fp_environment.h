@@ -66,7 +66,11 @@ public:
     }
     ~MaskedFloatingEnvironment()
     {
-        __asm__ volatile("fldenv %0" : : "m"(host_x87_) : "memory");
+        // fldenv also loads the host's tags, which mark every x87 register
+        // empty: no value may stay on the x87 stack across it (a double
+        // result on 32-bit x86 comes back from the device's code there).
+        __asm__ volatile("fldenv %0" : : "m"(host_x87_)
+                         : "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
         __asm__ volatile("ldmxcsr %0" : : "m"(host_mxcsr_) : "memory");
     }
 
