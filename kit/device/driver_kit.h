@@ -79,7 +79,7 @@ constexpr auto names(const char (&... texts)[Sizes])
     constexpr std::size_t capacity = std::max({std::size_t{1}, Sizes...});
     NameTable<sizeof...(Sizes), capacity> table{};
     std::size_t channel = 0;
-    const auto put = [&](const char* text, std::size_t size) {
+    [[maybe_unused]] const auto put = [&](const char* text, std::size_t size) {
         for (std::size_t i = 0; i < size; ++i) table.texts[channel][i] = text[i];
         ++channel;
     };
