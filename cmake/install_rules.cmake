@@ -12,6 +12,24 @@ if(WIN32)
   install(FILES ${fictif_def} DESTINATION lib)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/fictif)
+# The driver kit, as sources a driver's project compiles with its own
+# toolchain, so that one install serves every target: the kit, the probe
+# and its host code, the generator and its templates, and the package that
+# find_package(fictif) reads.
+set(kit_destination share/fictif)
+install(DIRECTORY ${FICTIF_KIT_DIR}/ DESTINATION ${kit_destination}
+  PATTERN "*.cmake.in" EXCLUDE)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/tools/host ${PROJECT_SOURCE_DIR}/tools/probe
+  DESTINATION ${kit_destination}/tools)
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/new-driver/fictif-new-driver DESTINATION bin)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/tools/new-driver/templates DESTINATION ${kit_destination}/new-driver)
+include(CMakePackageConfigHelpers)
+configure_file(${FICTIF_KIT_DIR}/cmake/fictifConfig.cmake.in ${CMAKE_BINARY_DIR}/kit/fictifConfig.cmake @ONLY)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/kit/fictifConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion ARCH_INDEPENDENT)
+install(FILES ${CMAKE_BINARY_DIR}/kit/fictifConfig.cmake ${CMAKE_BINARY_DIR}/kit/fictifConfigVersion.cmake
+  DESTINATION ${kit_destination}/cmake)
+
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/python ${PROJECT_SOURCE_DIR}/examples/pascal DESTINATION share/doc/fictif/examples
   PATTERN "__pycache__" EXCLUDE)
 
