@@ -53,38 +53,62 @@ private:
 // overflows, divides by zero or meets a NaN gives its masked result instead
 // of trapping a host that unmasked exceptions (as Pascal hosts do). The
 // host's controls and flags come back exactly, so that nothing the device
-// raised is left pending for the host's next instruction.
+// raised is left pending for the host's next instruction. A control
+// register is loaded only when the host's differs from what the device
+// needs, and the x87 flags are mended only when the device raised one:
+// reading the registers costs far less than loading them.
 class MaskedFloatingEnvironment {
 public:
     MaskedFloatingEnvironment()
     {
         __asm__ volatile("stmxcsr %0" : "=m"(host_mxcsr_));
-        __asm__ volatile("ldmxcsr %0" : : "m"(kMaskedMxcsr) : "memory");
-        // fnstenv masks every x87 exception once it has saved the host's.
-        __asm__ volatile("fnstenv %0" : "=m"(host_x87_));
-        __asm__ volatile("fldcw %0" : : "m"(kMaskedX87Control) : "memory");
+        if ((host_mxcsr_ & ~kMxcsrFlags) != kMaskedMxcsr) load_mxcsr(kMaskedMxcsr);
+        __asm__ volatile("fnstcw %0" : "=m"(host_control_));
+        __asm__ volatile("fnstsw %0" : "=m"(host_status_));
+        if ((host_control_ & kX87Needed) != kX87NeededValue) load_control((host_control_ & ~kX87Needed) | kX87NeededValue);
     }
     ~MaskedFloatingEnvironment()
     {
-        // fldenv also loads the host's tags, which mark every x87 register
-        // empty: no value may stay on the x87 stack across it (a double
-        // result on 32-bit x86 comes back from the device's code there).
-        __asm__ volatile("fldenv %0" : : "m"(host_x87_)
-                         : "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
-        __asm__ volatile("ldmxcsr %0" : : "m"(host_mxcsr_) : "memory");
+        std::uint16_t status;
+        __asm__ volatile("fnstsw %0" : "=m"(status));
+        if (((status ^ host_status_) & kX87Flags) != 0) restore_x87_flags(host_status_);
+        if ((host_control_ & kX87Needed) != kX87NeededValue) load_control(host_control_);
+        load_mxcsr(host_mxcsr_);  // the host's flags too; cheap when its controls are those already loaded
     }
 
     MaskedFloatingEnvironment(const MaskedFloatingEnvironment&) = delete;
     MaskedFloatingEnvironment& operator=(const MaskedFloatingEnvironment&) = delete;
 
 private:
-    static constexpr std::uint32_t kMaskedMxcsr = 0x1F80;       // all masked, to nearest, no FTZ/DAZ
-    static constexpr std::uint16_t kMaskedX87Control = 0x037F;  // all masked, to nearest, extended precision
+    static constexpr std::uint32_t kMaskedMxcsr = 0x1F80;  // all masked, to nearest, no FTZ/DAZ
+    static constexpr std::uint32_t kMxcsrFlags = 0x003F;
+    // The x87 exception masks and rounding control: all masked, to nearest.
+    // The precision control is the host's: it cannot trap.
+    static constexpr std::uint16_t kX87Needed = 0x0C3F;
+    static constexpr std::uint16_t kX87NeededValue = 0x003F;
+    // The exception flags, the stack fault and the error summary.
+    static constexpr std::uint16_t kX87Flags = 0x00FF;
+
+    static void load_mxcsr(std::uint32_t mxcsr) { __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory"); }
+    static void load_control(std::uint16_t control) { __asm__ volatile("fldcw %0" : : "m"(control) : "memory"); }
+
+    // Puts the host's x87 flags back in place of those the device raised,
+    // keeping the stack and its tags as they are: fldenv of the present
+    // environment with the host's flags. Out of line, so that no value is on
+    // the x87 stack across it.
+    [[gnu::noinline, gnu::cold]] static void restore_x87_flags(std::uint16_t host_status)
+    {
+        struct {
+            std::uint32_t words[7];  // control, status, tags, last instruction and operand
+        } environment;
+        __asm__ volatile("fnstenv %0" : "=m"(environment));
+        environment.words[1] = (environment.words[1] & ~std::uint32_t{kX87Flags}) | (host_status & kX87Flags);
+        __asm__ volatile("fldenv %0" : : "m"(environment) : "memory");
+    }
 
     std::uint32_t host_mxcsr_;
-    struct {
-        std::uint32_t words[7];  // the x87 environment: control, status, tags, last instruction and operand
-    } host_x87_;
+    std::uint16_t host_control_;
+    std::uint16_t host_status_;
 };
 
 }  // namespace fictif

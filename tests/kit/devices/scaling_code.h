@@ -20,7 +20,13 @@ struct ScalingCode {
     static inline std::atomic<double> counts;
     static inline std::atomic<int> raw_counts;  // what sa wrote
 
-    static double ead(int) { return counts.load(std::memory_order_relaxed) / kCountsPerVolt * 0.5; }
+    // The input's gain, applied in extended precision: x87 arithmetic, which
+    // raises its own flags.
+    static constexpr long double kGain = 0.1L;
+    static double ead(int)
+    {
+        return static_cast<double>(static_cast<long double>(counts.load(std::memory_order_relaxed)) / kCountsPerVolt * kGain);
+    }
     static int ea(int) { return 0; }
     static double sad(int, double volts)
     {
