@@ -11,7 +11,9 @@ if(WIN32)
   get_target_property(fictif_def fictif FICTIF_DEF_FILE)
   install(FILES ${fictif_def} DESTINATION lib)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION share/doc/fictif)
+# The licence, and the notice of fast_float, which every driver compiles in.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/fictif)
+install(FILES ${FICTIF_FAST_FLOAT_NOTICE} DESTINATION share/doc/fictif RENAME fast_float-copyright)
 # The driver kit, as sources a driver's project compiles with its own
 # toolchain, so that one install serves every target: the kit, the probe
 # and its host code, the generator and its templates, and the package that
@@ -37,6 +39,7 @@ set(CPACK_PACKAGE_NAME fictif)
 set(CPACK_PACKAGE_VENDOR fictif)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -8,7 +8,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREF
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
-foreach(file include/fictif.h bin/${PROBE} ${LIBRARY} share/doc/fictif/README.md
+foreach(file include/fictif.h bin/${PROBE} ${LIBRARY} share/doc/fictif/README.md share/doc/fictif/LICENSE
+             share/doc/fictif/fast_float-copyright
              share/doc/fictif/examples/python/fictif.py ${EXTRA_FILES})
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
@@ -31,7 +32,8 @@ if(NOT rc EQUAL 0 OR NOT packages)
   message(FATAL_ERROR "cpack failed (${rc}):\n${out}${err}")
 endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tf ${packages} OUTPUT_VARIABLE listing)
-if(NOT listing MATCHES "include/fictif.h" OR NOT listing MATCHES "bin/${PROBE}")
+if(NOT listing MATCHES "include/fictif.h" OR NOT listing MATCHES "bin/${PROBE}" OR NOT listing MATCHES "share/doc/fictif/LICENSE"
+   OR NOT listing MATCHES "share/doc/fictif/fast_float-copyright")
   message(FATAL_ERROR "package ${packages} lacks files:\n${listing}")
 endif()
 message(STATUS "installed, probed and packaged: ${packages}")

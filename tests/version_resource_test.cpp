@@ -17,6 +17,7 @@ TEST(VersionResource, StatesTheProjectVersionAndNames)
     EXPECT_EQ(version->product_name, "fictif");
     EXPECT_EQ(version->original_name, "fictif.dll");
     EXPECT_EQ(version->description, FICTIF_DESCRIPTION);
+    EXPECT_EQ(version->copyright, "Copyright (c) 2026 the fictif authors, MIT License");
 }
 
 }  // namespace

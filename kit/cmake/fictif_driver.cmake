@@ -54,6 +54,8 @@ endif()
 # fast_float's headers alone (Debian's libfast-float-dev): the cross
 # compilers must not see the build machine's other headers.
 find_path(FICTIF_FAST_FLOAT_DIR fast_float.h PATHS /usr/include/fast_float NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+# Its copyright and licence, which ship with what compiles it in.
+find_file(FICTIF_FAST_FLOAT_NOTICE copyright PATHS /usr/share/doc/libfast-float-dev NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
 # fictif_kit_support: the kit's code a device may call (its driver's
 # folder), as a static library, so that a driver that does not call it links
@@ -85,14 +87,15 @@ function(fictif_device_file_name out device)
 endfunction()
 
 # fictif_add_driver(<target> DEVICE <device file> [SOURCES <source>...]
-#                   [VERSION <x.y.z>] [DESCRIPTION <text>])
+#                   [VERSION <x.y.z>] [DESCRIPTION <text>] [COPYRIGHT <text>])
 # The driver library of the device: every export of the interface under
 # both prefixes, its export list, on Windows its version resource (from
-# VERSION and DESCRIPTION, by default the project's). The file is named by
+# VERSION and DESCRIPTION, by default the project's, and COPYRIGHT). The
+# file is named by
 # the device's `file_name`: <name>.dll, lib<name>.so. SOURCES are the
 # device's own further sources. The driver's objects are <target>_objects.
 function(fictif_add_driver target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DEVICE;VERSION;DESCRIPTION" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DEVICE;VERSION;DESCRIPTION;COPYRIGHT" "SOURCES")
   if(NOT arg_DEVICE)
     message(FATAL_ERROR "fictif_add_driver(${target}): name the device file with DEVICE")
   endif()
@@ -168,6 +171,10 @@ function(fictif_add_driver target)
     list(JOIN parts "," version_commas)
     set(version "${arg_VERSION}")
     set(description "${arg_DESCRIPTION}")
+    set(copyright_value "")
+    if(arg_COPYRIGHT)
+      set(copyright_value "      VALUE \"LegalCopyright\", \"${arg_COPYRIGHT}\"\n")
+    endif()
     set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
     configure_file(${FICTIF_KIT_DIR}/frame/version.rc.in ${rc} @ONLY)
     target_sources(${target} PRIVATE ${rc})

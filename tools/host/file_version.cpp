@@ -34,6 +34,7 @@ std::optional<FileVersion> file_version(const std::string& path)
     v.product_version = string_value("ProductVersion");
     v.description = string_value("FileDescription");
     v.original_name = string_value("OriginalFilename");
+    v.copyright = string_value("LegalCopyright");
     return v;
 }
 #else

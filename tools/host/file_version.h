@@ -15,6 +15,7 @@ struct FileVersion {
     std::string product_version;  // "0.1.0"
     std::string description;
     std::string original_name;    // "fictif.dll"
+    std::string copyright;        // LegalCopyright, "" if none
 };
 
 std::optional<FileVersion> file_version(const std::string& path);
