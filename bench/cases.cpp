@@ -222,7 +222,7 @@ std::vector<Case> all_cases(const std::string& library_path, const std::string& 
     using SadStr = const char*(FICTIF_STDCALL*)(const char*, const char*);
     const auto sadstr = reinterpret_cast<SadStr>(library->symbol("stdsadstr"));
     cases.push_back({"stdsadstr length 1", "", repeat(sadstr, "0", "1")});
-    for (const std::size_t n : {10, 100, 10000, 1000000}) {
+    for (const std::size_t n : {std::size_t{10}, std::size_t{100}, std::size_t{10000}, std::size_t{1000000}}) {
         const std::string length = std::to_string(n);
         std::string spaces(n, ' '), garbage(n, 'x');
         spaces.back() = '1';   // leading white space, then the number

@@ -12,11 +12,16 @@ class Reader {
 public:
     explicit Reader(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
 
-    std::uint32_t u16(std::size_t at) const { check(at, 2); return bytes_[at] | bytes_[at + 1] << 8; }
+    std::uint32_t u16(std::size_t at) const
+    {
+        check(at, 2);
+        return std::uint32_t{bytes_[at]} | std::uint32_t{bytes_[at + 1]} << 8;
+    }
     std::uint32_t u32(std::size_t at) const
     {
         check(at, 4);
-        return bytes_[at] | bytes_[at + 1] << 8 | bytes_[at + 2] << 16 | static_cast<std::uint32_t>(bytes_[at + 3]) << 24;
+        return std::uint32_t{bytes_[at]} | std::uint32_t{bytes_[at + 1]} << 8 | std::uint32_t{bytes_[at + 2]} << 16 |
+               std::uint32_t{bytes_[at + 3]} << 24;
     }
     std::string text(std::size_t at) const
     {

@@ -21,7 +21,11 @@ constexpr int kCallsPerRound = 10;
 // Thread t writes the values t * 2^20 + k: any value read back must have
 // that form (or be the 0 of load), and its double twin ends in .5.
 bool is_written_int(long long v) { return v == 0 || (v > 0 && v < (static_cast<long long>(kThreads) << 20)); }
-bool is_written_double(double v) { return v == 0.0 || (v > 0.0 && v < (kThreads << 20) && v - static_cast<long long>(v) == 0.5); }
+bool is_written_double(double v)
+{
+    return v == 0.0 ||
+           (v > 0.0 && v < static_cast<double>(kThreads << 20) && v - static_cast<double>(static_cast<long long>(v)) == 0.5);
+}
 
 TEST(Stress, ReadBacksAreValuesWrittenWhenThreadsShareTheDevice)
 {

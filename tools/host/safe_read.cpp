@@ -54,7 +54,7 @@ std::optional<ReadText> read_text(const char* address, std::size_t bound)
         if (!copy_if_readable(p, n, chunk)) return result.text.empty() ? std::nullopt : std::optional(result);
         const void* nul = std::memchr(chunk, '\0', n);
         if (nul) {
-            result.text.append(chunk, static_cast<const char*>(nul) - chunk);
+            result.text.append(chunk, static_cast<std::size_t>(static_cast<const char*>(nul) - chunk));
             result.terminated = true;
             return result;
         }
