@@ -6,8 +6,9 @@ tools/setup.sh
 fictif_wine_start
 trap fictif_wine_stop EXIT
 
-# fictif_build <preset>: configures it (tests included) and builds it.
+# fictif_build <preset>: configures it (tests included, warnings as
+# errors) and builds it.
 fictif_build() {
-  cmake --preset "$1" -DBUILD_TESTING=ON >/dev/null
+  cmake --preset "$1" -DBUILD_TESTING=ON -DFICTIF_WERROR=ON >/dev/null
   cmake --build --preset "$1" -j "$(nproc)"
 }
