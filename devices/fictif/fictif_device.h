@@ -91,13 +91,13 @@ struct Device {
 
 private:
     // channel * 3.33 rounded to nearest when the host left SSE rounding
-    // another way: the product is made under the floating-point guard the
-    // text flavour uses, which puts the host's MXCSR back.
+    // another way: the product is made in the DefaultFloatingEnvironment the
+    // text flavour runs in, which puts the host's MXCSR back.
     [[gnu::noinline, gnu::cold]] static double volts_rounded_to_nearest(int channel)
     {
         const fictif::DefaultFloatingEnvironment environment;
         double volts = static_cast<double>(channel);
-        __asm__ volatile("" : "+x"(volts));  // the product must stay inside the guard
+        __asm__ volatile("" : "+x"(volts));  // the product must stay inside the environment
         volts *= kVoltsPerChannel;
         __asm__ volatile("" : "+x"(volts));
         return volts;

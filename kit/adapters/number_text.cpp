@@ -251,7 +251,7 @@ bool decimal_number(const char* p, double& value)
     const std::int64_t exponent = exponent10 - (fraction_end - fraction);
 
     // Clinger's fast path: exact operands, one rounding. It needs rounding to
-    // nearest, which the text flavour's environment guard provides.
+    // nearest, which the text flavour's DefaultFloatingEnvironment provides.
     using binary = fast_float::binary_format<double>;
     if (binary::min_exponent_fast_path() <= exponent && exponent <= binary::max_exponent_fast_path() &&
         mantissa <= binary::max_mantissa_fast_path()) {
