@@ -1,6 +1,10 @@
-// The built DLL's export and import directories, read from the file.
+// The built DLL's export and import directories, read from the file: those
+// of the fictif library, or of the driver FICTIF_DRIVER_FILE names, since
+// every driver the kit builds has the same surface.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -11,12 +15,18 @@
 namespace fictif::test {
 namespace {
 
+std::string driver_path()
+{
+    const char* other = std::getenv("FICTIF_DRIVER_FILE");
+    return other ? host_path(other) : built_library_path();
+}
+
 class ExportTable : public testing::Test {
 protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(read_pe_image(built_library_path(), image, error)) << error;
+        ASSERT_TRUE(read_pe_image(driver_path(), image, error)) << error;
     }
     PeImage image;
 };
@@ -26,7 +36,7 @@ TEST_F(ExportTable, ExportsExactlyTheInterfaceInByteOrder)
     std::vector<std::string> names;
     for (const PeExport& e : image.exports) names.push_back(e.name);
     EXPECT_EQ(names, catalogue::export_names(true));
-    EXPECT_EQ(image.dll_name, "fictif.dll");
+    EXPECT_EQ(image.dll_name, std::filesystem::path(driver_path()).filename().string());
 }
 
 TEST_F(ExportTable, OrdinalsRunFromOneInNameOrderWithNoneUnnamed)
