@@ -11,6 +11,7 @@
 #include <windows.h>
 #endif
 
+#include "device_model.h"
 #include "dynamic_library.h"
 #include "fictif.h"
 #include "interface_catalogue.h"
@@ -18,6 +19,8 @@
 namespace fictif::bench {
 
 namespace catalogue = host::catalogue;
+using test::OutputSnapshot;
+namespace model = test::model;
 using catalogue::Convention;
 using catalogue::Kind;
 
@@ -122,37 +125,23 @@ Runner peer_for(const std::string& stem, const Arg* a)
 {
     static const Runtime rt = host_runtime();
     static char text[512];
-    static const char* const names[] = {"name 0", "name 1"};  // a table lookup; the texts do not matter
+    static OutputSnapshot outputs;
     const auto publish = [](double r) {
         rt.sprintf(text, "%f", static_cast<double>(static_cast<float>(r)));
         return static_cast<const char*>(text);
     };
+    // The operation itself, as the device model gives it: a name is a table
+    // lookup, a reading or a write a few comparisons and a store.
+    const model::Operation op = model::of(stem);
     const char* c = a[0].t;
     const char* v = a[1].t;
-    if (stem == "ead") return repeat([=](const char* ch) {
-        const int k = truncated(rt.atof(ch));
-        return publish(k > 2 ? -777.0 : k * 3.33);
-    }, c);
-    if (stem == "eb") return repeat([=](const char* ch) {
-        const int k = truncated(rt.atof(ch));
-        return publish(k == 0 || k == 1 ? k : 777);
-    }, c);
-    if (stem == "sad") return repeat([=](const char* ch, const char* value) {
+    if (op.name) return repeat([=](const char* ch) { return op.name(truncated(rt.atof(ch))); }, c);
+    if (!op.writes) return repeat([=](const char* ch) { return publish(op.answer(truncated(rt.atof(ch)), 0.0, outputs)); }, c);
+    const bool int_value = catalogue::find("std" + stem)->args[1] == Kind::Int;  // a relay value is truncated
+    return repeat([=](const char* ch, const char* value) {
         const double x = rt.atof(value);
-        if (truncated(rt.atof(ch)) != 0) return publish(-777.0);
-        keep(x);  // stored
-        return publish(x);
+        return publish(op.answer(truncated(rt.atof(ch)), int_value ? truncated(x) : x, outputs));
     }, c, v);
-    if (stem == "sb") return repeat([=](const char* ch, const char* value) {
-        const int x = truncated(rt.atof(value));
-        keep(truncated(rt.atof(ch)));
-        return publish(x);
-    }, c, v);
-    // A name: atof and a table.
-    return repeat([=](const char* ch) {
-        const int k = truncated(rt.atof(ch));
-        return k == 0 || k == 1 ? names[k] : "";
-    }, c);
 }
 
 std::vector<std::unique_ptr<host::DynamicLibrary>>& loaded_libraries()

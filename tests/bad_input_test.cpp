@@ -1,14 +1,17 @@
-// Channel numbers across the whole int range: every operation answers in
-// band, nothing crashes, and a refused write changes nothing. Run under the
-// sanitizer build, any access outside an operation's own memory is caught.
+// Channel numbers across the whole int range: every operation answers as
+// the device model does, nothing crashes, and a write changes only what it
+// serves. Run under the sanitizer build, any access outside an operation's
+// own memory is caught.
 #include <climits>
 #include <cstdint>
-#include <cstring>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "bits.h"
 #include "device_fixture.h"
+#include "device_model.h"
 
 namespace fictif::test {
 namespace {
@@ -27,44 +30,49 @@ std::vector<int> sweep()
     return channels;
 }
 
-TEST_P(BadInputTest, ReadsAnswerInBandForEveryChannel)
+TEST_P(BadInputTest, ReadsAnswerAsTheModelForEveryChannel)
 {
+    const OutputSnapshot outputs = read_outputs(std_ops);
     for (int channel : sweep()) {
-        const bool analog_input = channel <= 2;  // negative channels read too
-        const std::uint32_t wrapped = static_cast<std::uint32_t>(channel) * 3u;
-        ASSERT_EQ(ops.ea(channel), analog_input ? static_cast<std::int32_t>(wrapped) : 777) << channel;
-        ASSERT_EQ(ops.ead(channel) == -777.0, !analog_input) << channel;
-        ASSERT_EQ(ops.eb(channel), channel == 0 || channel == 1 ? channel : 777) << channel;
-        ASSERT_EQ(ops.rsa(channel), channel == 0 ? 0 : 777) << channel;
-        ASSERT_EQ(ops.rsad(channel), channel == 0 ? 0.0 : -777.0) << channel;
-        ASSERT_EQ(ops.rsb(channel), channel >= 0 && channel <= 3 ? 0 : 777) << channel;
-        for (auto name : {ops.nea, ops.nead, ops.nsa, ops.nsad, ops.neb, ops.nsb}) {
+        ASSERT_EQ(ops.ea(channel), model::reading("ea", channel)) << channel;
+        ASSERT_EQ(bits(ops.ead(channel)), bits(model::reading("ead", channel))) << channel;
+        ASSERT_EQ(ops.eb(channel), model::reading("eb", channel)) << channel;
+        ASSERT_EQ(ops.rsa(channel), model::reading("rsa", channel, outputs)) << channel;
+        ASSERT_EQ(bits(ops.rsad(channel)), bits(model::reading("rsad", channel, outputs))) << channel;
+        ASSERT_EQ(ops.rsb(channel), model::reading("rsb", channel, outputs)) << channel;
+        for (const auto& [stem, name] : {std::pair{"nea", ops.nea}, {"nead", ops.nead}, {"nsa", ops.nsa},
+                                         {"nsad", ops.nsad}, {"neb", ops.neb}, {"nsb", ops.nsb}}) {
             const char* name_text = name(channel);
-            ASSERT_NE(name_text, nullptr) << channel;
-            if (channel < 0 || channel > 3) {
-                ASSERT_STREQ(name_text, "") << channel;
-            }
+            ASSERT_NE(name_text, nullptr) << stem << "(" << channel << ")";
+            ASSERT_STREQ(name_text, model::of(stem).name(channel)) << stem << "(" << channel << ")";
         }
     }
 }
 
-TEST_P(BadInputTest, RefusedWritesChangeNothingForEveryChannel)
+// Every write, on every channel: the outputs after it are what the model
+// says, so a refused write changes nothing and an accepted one only its own
+// output. The relay values alternate so that a stray store shows.
+TEST_P(BadInputTest, WritesChangeOnlyWhatTheModelSaysForEveryChannel)
 {
     ops.sa(0, -5);
     ops.sad(0, 0.125);
     ops.sb(0, 1);
     ops.sb(2, 1);
-    const OutputSnapshot before = read_outputs(std_ops);
+    OutputSnapshot expected = read_outputs(std_ops);
+    const auto write = [&](const char* stem, int channel, double value, double returned) {
+        ASSERT_EQ(bits(returned), bits(model::of(stem).answer(channel, value, expected))) << stem << "(" << channel << ")";
+        ASSERT_TRUE(read_outputs(std_ops) == expected) << stem << "(" << channel << ", " << value << ")";
+    };
     for (int channel : sweep()) {
-        if (channel != 0) {
-            ASSERT_EQ(ops.sa(channel, 1), 777) << channel;
-            ASSERT_EQ(ops.sad(channel, 1.0), -777.0) << channel;
-        }
-        if (channel < 0 || channel > 3) {
-            ASSERT_EQ(ops.sb(channel, 0), 0) << channel;
+        write("sa", channel, 99, ops.sa(channel, 99));
+        write("sad", channel, 99.0, ops.sad(channel, 99.0));
+        for (int value : {0, 1, 0}) write("sb", channel, value, ops.sb(channel, value));
+        if (HasFatalFailure()) return;
+        if (channel == 0) {  // the accepted writes, put back so that a later stray store shows
+            ops.sa(0, -5), ops.sad(0, 0.125), ops.sb(0, 1);
+            expected = read_outputs(std_ops);
         }
     }
-    EXPECT_TRUE(read_outputs(std_ops) == before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, BadInputTest, testing::ValuesIn(entries()), entry_name);

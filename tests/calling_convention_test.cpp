@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "library.h"
+#include "device_fixture.h"
 #include "measured_call.h"
 
 namespace fictif::test {
@@ -64,14 +64,12 @@ TEST(MeasuredCallHarness, SeesTheBytesACalleeRemovesAndTheX87Result)
     EXPECT_EQ(call.ebx, MeasuredCall::kEbx);
 }
 
-class CallingConvention : public testing::TestWithParam<CalledName> {};
+class CallingConvention : public FreshLibrary<testing::TestWithParam<CalledName>> {};
 
 TEST_P(CallingConvention, CallLeavesTheMachineAsTheConventionSays)
 {
-    Library library(built_library_path());
-    ASSERT_TRUE(library.loaded()) << library.error();
     const CalledName& called = GetParam();
-    const void* entry = library.symbol(called.name);
+    const void* entry = library().symbol(called.name);
     ASSERT_NE(entry, nullptr) << called.name << " is not exported";
 
     const auto words = host::sample_argument_words(called.function);

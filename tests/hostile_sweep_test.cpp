@@ -4,24 +4,22 @@
 // Pascal host's (invalid, zero-divide and overflow unmasked) and one that
 // rounds upward, with those exceptions unmasked and the x87 unit at
 // extended precision. No call raises an exception or crashes; each answers what the
-// operation gives; the host's control word and MXCSR come back exactly; and
+// device model gives; the host's control word and MXCSR come back exactly; and
 // no output changes but the one a write serves.
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "bits.h"
-#include "device_api.h"
-#include "fictif.h"
+#include "device_fixture.h"
+#include "device_model.h"
 #include "fp_control.h"
 #include "invoke.h"
-#include "library.h"
 #include "text_oracle.h"
 
 namespace fictif::test {
@@ -98,80 +96,6 @@ std::vector<Environment> environments()
     return {{"default", normal}, {"Pascal host", kPascalHost}, {"rounding upward", rounding_upward_controls(normal)}};
 }
 
-// The output memory and what a call should leave in it.
-struct Outputs {
-    int analog_int = 0;
-    std::uint64_t analog_double = 0;
-    int relays[4] = {};
-    bool operator==(const Outputs& o) const
-    {
-        return analog_int == o.analog_int && analog_double == o.analog_double &&
-               std::memcmp(relays, o.relays, sizeof relays) == 0;
-    }
-};
-
-class HostileSweep : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        library_ = std::make_unique<Library>(built_library_path());
-        ASSERT_TRUE(library_->loaded()) << library_->error();
-        std_ops_ = bind_native(*library_, Entry::Std);
-    }
-
-    Outputs outputs() const
-    {
-        Outputs o;
-        o.analog_int = std_ops_.rsa(0);
-        o.analog_double = bits(std_ops_.rsad(0));
-        for (int r = 0; r < 4; ++r) o.relays[r] = std_ops_.rsb(r);
-        return o;
-    }
-
-    // What a write leaves: the model of the device's output memory.
-    static void apply_write(const std::string& stem, int channel, double value, int int_value, Outputs& o)
-    {
-        if (stem == "sa" && channel == 0) o.analog_int = int_value;
-        if (stem == "sad" && channel == 0) o.analog_double = as_returned(bits(value));  // as stdrsad shows it
-        if (stem == "sb" && channel >= 0 && channel < 4) o.relays[channel] = int_value != 0;
-    }
-
-    std::unique_ptr<Library> library_;
-    NativeOps std_ops_;  // for reading the outputs
-    long calls_ = 0;
-    int failures_ = 0;
-
-    // Runs `call` under each environment; it returns the result as text
-    // (bits for doubles) so the three can be compared. Checks the
-    // environment comes back and the outputs are as `expected_outputs`.
-    // The text flavour puts the host's MXCSR back bit for bit; the others
-    // leave its controls as they were and may raise the inexact flag, as
-    // any arithmetic does.
-    template <class Call>
-    void under_each_environment(const std::string& what, Call call, const std::string& expected,
-                                const Outputs& expected_outputs, bool exact_flags)
-    {
-        const std::uint32_t compared = exact_flags ? ~0u : ~0x3Fu;
-        for (const Environment& env : environments()) {
-            const FpControl saved = FpControl::read();
-            env.control.write();
-            const FpControl host = FpControl::read();
-            const std::string result = call();
-            const FpControl after = FpControl::read();
-            saved.write();
-            ++calls_;
-            const Outputs now = outputs();
-            const bool ok = result == expected && (after.mxcsr & compared) == (host.mxcsr & compared) && after.x87 == host.x87 &&
-                            now == expected_outputs;
-            if (!ok && ++failures_ <= 20) {
-                ADD_FAILURE() << what << " under " << env.name << ": result " << result << " (expected " << expected
-                              << "), mxcsr " << std::hex << after.mxcsr << " (was " << host.mxcsr << "), x87 "
-                              << after.x87 << " (was " << host.x87 << ")" << (now == expected_outputs ? "" : ", outputs changed");
-            }
-        }
-    }
-};
-
 std::string hex(std::uint64_t b)
 {
     char s[24];
@@ -179,135 +103,170 @@ std::string hex(std::uint64_t b)
     return s;
 }
 
-// Calls an export as the probe does: by the signature its name gives.
-template <class R, class... A>
-R call(void* address, const Function& f, A... a)
+// The result of a call as text, so the expected and the actual compare as
+// one: a double by its bits, a text as itself.
+std::string shown(const host::Value& v, Kind kind)
 {
-    [[maybe_unused]] const auto value_of = [](auto v) {
-        if constexpr (std::is_same_v<decltype(v), int>) return host::Value::of_int(v);
-        else if constexpr (std::is_same_v<decltype(v), double>) return host::Value::of_double(v);
-        else return host::Value::of_text(v);
-    };
-    const host::Value result = host::invoke(address, f, {value_of(a)...});
-    if constexpr (std::is_same_v<R, int>) return result.i;
-    else if constexpr (std::is_same_v<R, double>) return result.d;
-    else return result.text;
+    switch (kind) {
+    case Kind::Int: return std::to_string(v.i);
+    case Kind::Double: return hex(bits(v.d));
+    case Kind::Text:
+    case Kind::Name: return v.text ? std::string(v.text) : std::string("(null)");
+    }
+    return "?";
 }
 
-TEST_F(HostileSweep, EveryExportAnswersUnderHostileArgumentsAndSettings)
+// What the model answers for `f`, shown as a host receives it.
+std::string expected_result(const Function& f, const model::Operation& op, int channel, double value,
+                            OutputSnapshot& outputs)
 {
-    const std::vector<HostileText> texts = hostile_texts();
-    for (const Function& f : catalogue::functions()) {
-        void* address = library_->symbol(f.name);
-        ASSERT_NE(address, nullptr) << f.name;
-        const std::string& stem = f.stem;
-        const bool name_op = f.result == Kind::Name;
-        const bool write = stem == "sa" || stem == "sad" || stem == "sb";
-        // The std native operation a flavour ends in, for the expected result.
-        void* native = library_->symbol("std" + stem);
-        const Function native_f = *catalogue::find("std" + stem);
+    if (op.name) return op.name(channel);
+    const double r = op.answer(channel, value, outputs);
+    outputs.analog_double = from_bits(as_returned(bits(outputs.analog_double)));  // as stdrsad shows it
+    if (f.flavour == Flavour::Text) return narrowed_fixed6(r);
+    if (f.result == Kind::Int) return std::to_string(static_cast<int>(r));
+    return hex(as_returned(bits(r)));
+}
 
-        if (f.flavour == Flavour::Native && f.args.empty()) {
-            const char* expected = call<const char*>(native, native_f);
-            under_each_environment(f.name, [&] { return std::string(call<const char*>(address, f)); }, expected, outputs(),
-                                   false);
-        } else if (f.flavour == Flavour::Native) {
-            for (const int channel : kChannels) {
-                const std::vector<double> values =
-                    f.args.size() == 1 ? std::vector<double>{0} : stem == "sad" ? kDoubles : std::vector<double>{-1, 0, 5};
-                for (const double v : values) {
-                    const std::string what = f.name + "(" + std::to_string(channel) + ", " + hex(bits(v)) + ")";
-                    Outputs expected_outputs = outputs();
-                    std::string expected;
-                    std::function<std::string()> invoke;
-                    if (f.args.size() == 1 && f.result == Kind::Int) {
-                        // The read-backs and inputs, from the model.
-                        const Outputs o = expected_outputs;
-                        const int r = stem == "ea"    ? (channel > 2 ? 777 : static_cast<int>(static_cast<std::uint32_t>(channel) * 3u))
-                                      : stem == "eb"  ? (channel == 0 || channel == 1 ? channel : 777)
-                                      : stem == "rsa" ? (channel == 0 ? o.analog_int : 777)
-                                                      : (channel >= 0 && channel < 4 ? o.relays[channel] : 777);
-                        expected = std::to_string(r);
-                        invoke = [&] { return std::to_string(call<int>(address, f, channel)); };
-                    } else if (f.args.size() == 1 && f.result == Kind::Double) {
-                        const double r = stem == "ead" ? (channel > 2 ? -777.0 : channel * 3.33)
-                                                       : (channel == 0 ? from_bits(expected_outputs.analog_double) : -777.0);
-                        expected = hex(as_returned(bits(r)));
-                        invoke = [&] { return hex(bits(call<double>(address, f, channel))); };
-                    } else if (name_op) {
-                        expected = call<const char*>(native, native_f, channel);
-                        invoke = [&] { return std::string(call<const char*>(address, f, channel)); };
-                    } else if (stem == "sad") {
-                        expected = hex(as_returned(bits(channel == 0 ? v : -777.0)));
-                        invoke = [&] { return hex(bits(call<double>(address, f, channel, v))); };
-                    } else {
-                        const int value = static_cast<int>(v);
-                        expected = std::to_string(stem == "sa" && channel != 0 ? 777 : value);
-                        invoke = [&, value] { return std::to_string(call<int>(address, f, channel, value)); };
-                    }
-                    if (write) apply_write(stem, channel, v, stem == "sad" ? 0 : static_cast<int>(v), expected_outputs);
-                    under_each_environment(what, invoke, expected, expected_outputs, false);
-                }
-            }
-        } else if (f.flavour == Flavour::Floating) {
-            for (const double c : kDoubles) {
-                for (const double v : f.args.size() == 1 ? std::vector<double>{0} : kDoubles) {
-                    const std::string what = f.name + "(" + hex(bits(c)) + ", " + hex(bits(v)) + ")";
-                    const int channel = truncated_to_int(c);
-                    Outputs expected_outputs = outputs();
-                    std::string expected;
-                    std::function<std::string()> invoke;
-                    if (name_op) {
-                        expected = call<const char*>(native, native_f, channel);
-                        invoke = [&] { return std::string(call<const char*>(address, f, c)); };
-                    } else if (f.args.size() == 1) {
-                        const double r = stem == "ead" ? (channel > 2 ? -777.0 : channel * 3.33)
-                                                       : (channel == 0 || channel == 1 ? channel : 777.0);
-                        expected = hex(bits(r));
-                        invoke = [&] { return hex(bits(call<double>(address, f, c))); };
-                    } else {
-                        const double r = stem == "sad" ? (channel == 0 ? v : -777.0) : static_cast<double>(truncated_to_int(v));
-                        expected = hex(as_returned(bits(r)));
-                        invoke = [&] { return hex(bits(call<double>(address, f, c, v))); };
-                    }
-                    if (write) apply_write(stem, channel, v, truncated_to_int(v), expected_outputs);
-                    under_each_environment(what, invoke, expected, expected_outputs, false);
-                }
-            }
-        } else {
-            // The text flavour: each hostile text as the channel (the value
-            // "2.5") and, for a write, as the value (channel "0"). The text
-            // must be what the same call gives in the default environment; the
-            // value stored must be what atof reads.
-            for (const HostileText& t : texts) {
-                for (int as_value = 0; as_value < (f.args.size() == 2 ? 2 : 1); ++as_value) {
-                    const char* channel_text = as_value ? "0" : t.text;
-                    const char* value_text = as_value ? t.text : "2.5";
-                    const std::string what = f.name + "(" + (as_value ? "\"0\", " + t.label : t.label) + ")";
-                    const auto invoke = [&] {
-                        const char* r = f.args.size() == 1 ? call<const char*>(address, f, channel_text)
-                                                           : call<const char*>(address, f, channel_text, value_text);
-                        return r ? std::string(r) : std::string("(null)");
-                    };
-                    Outputs expected_outputs = outputs();
-                    const std::string expected = invoke();  // in the default environment
-                    const double channel_value = as_value ? 0.0 : t.parsed;
-                    const double value = as_value ? t.parsed : 2.5;
-                    if (write) {
-                        apply_write(stem, truncated_to_int(channel_value), value, truncated_to_int(value), expected_outputs);
-                        // NaN texts keep the payload their chars spell: compare the stored value's class only.
-                        Outputs now = outputs();
-                        if (std::isnan(value) && std::isnan(from_bits(now.analog_double))) expected_outputs.analog_double = now.analog_double;
-                        EXPECT_TRUE(now == expected_outputs) << what << ": outputs after the call in the default environment";
-                    }
-                    under_each_environment(what, invoke, expected, expected_outputs, true);
-                }
+class HostileSweep : public FreshLibrary<> {
+protected:
+    void SetUp() override
+    {
+        FreshLibrary::SetUp();
+        std_ops_ = bind_native(library(), Entry::Std);
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(failures_, 0);
+        std::printf("%ld calls under %zu environments\n", calls_, environments().size());
+        FreshLibrary::TearDown();
+    }
+
+    OutputSnapshot outputs() const { return read_outputs(std_ops_); }
+
+    // Calls `f` with `args` under each environment and checks the result is
+    // `expected`, the host's controls come back and the outputs are
+    // `expected_outputs`. The text flavour puts the host's MXCSR back bit for
+    // bit; the others leave its controls as they were and may raise the
+    // inexact flag, as any arithmetic does.
+    void under_each_environment(const Function& f, const std::vector<host::Value>& args, const std::string& what,
+                                const std::string& expected, const OutputSnapshot& expected_outputs)
+    {
+        void* address = library().symbol(f.name);
+        ASSERT_NE(address, nullptr) << f.name;
+        const std::uint32_t compared = f.flavour == Flavour::Text ? ~0u : ~0x3Fu;
+        for (const Environment& env : environments()) {
+            const FpControl saved = FpControl::read();
+#if defined(__i386__)
+            // The model's double answers travel on the x87 stack, where a
+            // signalling NaN leaves the invalid flag raised: clear it, or
+            // unmasking would trap on the test's own flag.
+            __asm__ volatile("fnclex");
+#endif
+            env.control.write();
+            const FpControl host = FpControl::read();
+            const std::string result = shown(host::invoke(address, f, args), f.result);
+            const FpControl after = FpControl::read();
+            saved.write();
+            ++calls_;
+            OutputSnapshot now = outputs();
+            // A NaN text keeps the payload its chars spell: compare the stored value's class only.
+            if (f.flavour == Flavour::Text && std::isnan(now.analog_double) && std::isnan(expected_outputs.analog_double))
+                now.analog_double = expected_outputs.analog_double;
+            const bool ok = result == expected && (after.mxcsr & compared) == (host.mxcsr & compared) &&
+                            after.x87 == host.x87 && now == expected_outputs;
+            if (!ok && ++failures_ <= 20) {
+                ADD_FAILURE() << f.name << "(" << what << ") under " << env.name << ": result " << result
+                              << " (expected " << expected << "), mxcsr " << std::hex << after.mxcsr << " (was "
+                              << host.mxcsr << "), x87 " << after.x87 << " (was " << host.x87 << ")"
+                              << (now == expected_outputs ? "" : ", outputs differ from the model's");
             }
         }
     }
-    EXPECT_EQ(failures_, 0);
-    std::printf("%ld calls of %zu exports with %zu hostile texts under %zu environments\n", calls_,
-                catalogue::functions().size(), texts.size(), environments().size());
+
+    // Every function of `flavour`, with each of `cases(f)`: the arguments,
+    // the label, and the channel and value the device sees.
+    struct Call {
+        std::vector<host::Value> args;
+        std::string what;
+        int channel;
+        double value;
+    };
+    template <class Cases>
+    void sweep(Flavour flavour, Cases cases)
+    {
+        for (const Function& f : catalogue::functions()) {
+            if (f.flavour != flavour) continue;
+            const model::Operation& op = model::of(f.stem);
+            for (const Call& c : cases(f, op)) {
+                OutputSnapshot expected_outputs = outputs();
+                const std::string expected = expected_result(f, op, c.channel, c.value, expected_outputs);
+                under_each_environment(f, c.args, c.what, expected, expected_outputs);
+            }
+        }
+    }
+
+    NativeOps std_ops_;  // for reading the outputs
+    long calls_ = 0;
+    int failures_ = 0;
+};
+
+TEST_F(HostileSweep, NativeFlavour)
+{
+    sweep(Flavour::Native, [](const Function& f, const model::Operation& op) {
+        std::vector<Call> calls;
+        const std::vector<int> channels = f.args.empty() ? std::vector<int>{0} : kChannels;
+        const std::vector<double> values = !op.writes ? std::vector<double>{0} : f.stem == "sad" ? kDoubles
+                                                                                              : std::vector<double>{-1, 0, 5};
+        for (const int channel : channels) {
+            for (const double v : values) {
+                std::vector<host::Value> args;
+                if (!f.args.empty()) args.push_back(host::Value::of_int(channel));
+                if (op.writes) args.push_back(f.stem == "sad" ? host::Value::of_double(v)
+                                                              : host::Value::of_int(static_cast<int>(v)));
+                calls.push_back({args, std::to_string(channel) + ", " + hex(bits(v)), channel, v});
+            }
+        }
+        return calls;
+    });
+}
+
+TEST_F(HostileSweep, FloatingFlavour)
+{
+    sweep(Flavour::Floating, [](const Function& f, const model::Operation& op) {
+        std::vector<Call> calls;
+        for (const double c : kDoubles) {
+            for (const double v : op.writes ? kDoubles : std::vector<double>{0}) {
+                std::vector<host::Value> args = {host::Value::of_double(c)};
+                if (op.writes) args.push_back(host::Value::of_double(v));
+                // A relay value is truncated as a channel is; an analog value passes as it is.
+                const double value = f.stem == "sb" ? truncated_to_int(v) : v;
+                calls.push_back({args, hex(bits(c)) + ", " + hex(bits(v)), truncated_to_int(c), value});
+            }
+        }
+        return calls;
+    });
+}
+
+// Each hostile text as the channel (the value "2.5") and, for a write, as
+// the value (channel "0").
+TEST_F(HostileSweep, TextFlavour)
+{
+    const std::vector<HostileText> texts = hostile_texts();
+    sweep(Flavour::Text, [&](const Function& f, const model::Operation& op) {
+        std::vector<Call> calls;
+        for (const HostileText& t : texts) {
+            for (int as_value = 0; as_value < (op.writes ? 2 : 1); ++as_value) {
+                const double channel = as_value ? 0.0 : t.parsed;
+                const double parsed_value = as_value ? t.parsed : 2.5;
+                std::vector<host::Value> args = {host::Value::of_text(as_value ? "0" : t.text)};
+                if (op.writes) args.push_back(host::Value::of_text(as_value ? t.text : "2.5"));
+                const double value = f.stem == "sb" ? truncated_to_int(parsed_value) : parsed_value;
+                calls.push_back({args, as_value ? "\"0\", " + t.label : t.label, truncated_to_int(channel), value});
+            }
+        }
+        return calls;
+    });
 }
 
 }  // namespace

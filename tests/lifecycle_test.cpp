@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device_api.h"
-#include "library.h"
+#include "device_fixture.h"
 
 namespace fictif::test {
 namespace {
@@ -21,26 +20,26 @@ TEST(Lifecycle, EveryMemoryReadsZeroAfterReload)
 {
     {
         Library first(built_library_path());
-        ASSERT_TRUE(first.loaded()) << first.error();
+        ASSERT_TRUE(is_loaded(first));
         const NativeOps ops = bind_native(first, Entry::Std);
         ops.sa(0, 5);
         ops.sad(0, 5.5);
-        for (int relay = 0; relay < 4; ++relay) ops.sb(relay, 1);
+        for (int relay = 0; relay < model::relay_count; ++relay) ops.sb(relay, 1);
         ASSERT_EQ(ops.rsa(0), 5);
     }
     Library second(built_library_path());
-    ASSERT_TRUE(second.loaded()) << second.error();
+    ASSERT_TRUE(is_loaded(second));
     const NativeOps ops = bind_native(second, Entry::Std);
     EXPECT_EQ(ops.rsa(0), 0);
     EXPECT_EQ(ops.rsad(0), 0.0);
-    for (int relay = 0; relay < 4; ++relay) EXPECT_EQ(ops.rsb(relay), 0) << relay;
+    for (int relay = 0; relay < model::relay_count; ++relay) EXPECT_EQ(ops.rsb(relay), 0) << relay;
 }
 
 TEST(Lifecycle, AnyExportMayBeCalledFirst)
 {
     for (const char* first : {"stdrsad", "crsb", "stdtitre", "cead"}) {
         Library library(built_library_path());
-        ASSERT_TRUE(library.loaded()) << library.error();
+        ASSERT_TRUE(is_loaded(library));
         const NativeOps ops = bind_native(library, Entry::Std);
         SCOPED_TRACE(first);
         if (std::string(first) == "stdrsad") {
@@ -58,13 +57,13 @@ TEST(Lifecycle, AnyExportMayBeCalledFirst)
     }
 }
 
-TEST(DllClass, VirtualTableHoldsCompleteThenDeletingDestructor)
+class DllClass : public FreshLibrary<> {};
+
+TEST_F(DllClass, VirtualTableHoldsCompleteThenDeletingDestructor)
 {
-    Library library(built_library_path());
-    ASSERT_TRUE(library.loaded()) << library.error();
-    auto* vtable = static_cast<void* const*>(library.symbol("_ZTV8DllClass"));
-    void* complete = library.symbol("_ZN8DllClassD1Ev");
-    void* deleting = library.symbol("_ZN8DllClassD0Ev");
+    auto* vtable = static_cast<void* const*>(library().symbol("_ZTV8DllClass"));
+    void* complete = library().symbol("_ZN8DllClassD1Ev");
+    void* deleting = library().symbol("_ZN8DllClassD0Ev");
     ASSERT_NE(vtable, nullptr);
     ASSERT_NE(complete, nullptr);
     ASSERT_NE(deleting, nullptr);
@@ -72,20 +71,18 @@ TEST(DllClass, VirtualTableHoldsCompleteThenDeletingDestructor)
     EXPECT_NE(vtable[1], nullptr);  // type information exists, unexported
     EXPECT_EQ(vtable[2], complete);
     EXPECT_EQ(vtable[3], deleting);
-    EXPECT_EQ(library.symbol("_ZTI8DllClass"), nullptr);
-    EXPECT_EQ(library.symbol("_ZTS8DllClass"), nullptr);
+    EXPECT_EQ(library().symbol("_ZTI8DllClass"), nullptr);
+    EXPECT_EQ(library().symbol("_ZTS8DllClass"), nullptr);
 }
 
-TEST(DllClass, ConstructorInstallsTheVirtualTable)
+TEST_F(DllClass, ConstructorInstallsTheVirtualTable)
 {
-    Library library(built_library_path());
-    ASSERT_TRUE(library.loaded()) << library.error();
     using Member = void(MEMBER_CALL*)(void*);
-    auto* vtable = static_cast<void* const*>(library.symbol("_ZTV8DllClass"));
+    auto* vtable = static_cast<void* const*>(library().symbol("_ZTV8DllClass"));
     for (const char* ctor_name : {"_ZN8DllClassC1Ev", "_ZN8DllClassC2Ev"}) {
         SCOPED_TRACE(ctor_name);
-        auto ctor = library.function<Member>(ctor_name);
-        auto dtor = library.function<Member>("_ZN8DllClassD1Ev");
+        auto ctor = library().function<Member>(ctor_name);
+        auto dtor = library().function<Member>("_ZN8DllClassD1Ev");
         ASSERT_NE(ctor, nullptr);
         ASSERT_NE(dtor, nullptr);
         alignas(void*) void* object[2] = {nullptr, nullptr};

@@ -2,10 +2,12 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "device_fixture.h"
+#include "device_model.h"
 
 namespace fictif::test {
 namespace {
@@ -14,62 +16,22 @@ class NamesTest : public NativeOpsTest {};
 
 using NameOp = std::function<const char*(int)> NativeOps::*;
 
-struct NameCase {
-    const char* op;
-    NameOp member;
-    int channel;
-    const char* expected;  // Windows-1252: \xE9 is "é", \xB0 is "°"
+const std::pair<const char*, NameOp> kNameOps[] = {
+    {"nea", &NativeOps::nea}, {"nead", &NativeOps::nead}, {"nsa", &NativeOps::nsa},
+    {"nsad", &NativeOps::nsad}, {"neb", &NativeOps::neb}, {"nsb", &NativeOps::nsb},
 };
 
-const NameCase kNames[] = {
-    {"nea", &NativeOps::nea, 0, "entr\xE9" "e fictive 0"},
-    {"nea", &NativeOps::nea, 1, "EA fictive 1 (volts)"},
-    {"nea", &NativeOps::nea, 2, "temp\xE9" "rature fictive \xB0" "C"},
-    {"nead", &NativeOps::nead, 0, "entr\xE9" "e analogique fictive 0"},
-    {"nead", &NativeOps::nead, 1, "EA fictive 1 (volts)"},
-    {"nead", &NativeOps::nead, 2, "temp\xE9" "rature fictive\xB0" "C"},
-    {"nsa", &NativeOps::nsa, 0, "sortie analogique fictive"},
-    {"nsad", &NativeOps::nsad, 0, "SA 0 fictive (volts)"},
-    {"neb", &NativeOps::neb, 0, "EB fictive 0"},
-    {"neb", &NativeOps::neb, 1, "EB fictive 1"},
-    {"nsb", &NativeOps::nsb, 0, "Relais fictif 0"},
-    {"nsb", &NativeOps::nsb, 1, "Relais fictif 1"},
-    {"nsb", &NativeOps::nsb, 2, "Relais fictif 2"},
-    {"nsb", &NativeOps::nsb, 3, "Relais fictif 3"},
-};
-
-struct Unnamed {
-    const char* op;
-    NameOp member;
-    int first_unnamed;  // the channel after the last named one
-};
-
-const Unnamed kUnnamed[] = {
-    {"nea", &NativeOps::nea, 3}, {"nead", &NativeOps::nead, 3},
-    {"nsa", &NativeOps::nsa, 1}, {"nsad", &NativeOps::nsad, 1},
-    {"neb", &NativeOps::neb, 2}, {"nsb", &NativeOps::nsb, 4},
-};
-
-TEST_P(NamesTest, NamedChannelsGiveTheirExactBytes)
+// The named channels and the first few past them, negative ones and the extremes.
+TEST_P(NamesTest, EveryChannelGivesTheModelsExactBytes)
 {
-    for (const auto& c : kNames) {
-        SCOPED_TRACE(testing::Message() << c.op << "(" << c.channel << ")");
-        const char* name = (ops.*c.member)(c.channel);
-        ASSERT_NE(name, nullptr);
-        EXPECT_EQ(std::string(name), std::string(c.expected));
-        // Both conventions hand out the same constant text.
-        EXPECT_EQ(name, (std_ops.*c.member)(c.channel));
-    }
-}
-
-TEST_P(NamesTest, ChannelsWithoutANameGiveTheEmptyName)
-{
-    for (const auto& u : kUnnamed) {
-        for (int channel : {u.first_unnamed, u.first_unnamed + 1, -1, INT_MIN, INT_MAX}) {
-            SCOPED_TRACE(testing::Message() << u.op << "(" << channel << ")");
-            const char* name = (ops.*u.member)(channel);
+    for (const auto& [stem, member] : kNameOps) {
+        for (int channel : {0, 1, 2, 3, 4, 5, -1, INT_MIN, INT_MAX}) {
+            SCOPED_TRACE(testing::Message() << stem << "(" << channel << ")");
+            const char* name = (ops.*member)(channel);
             ASSERT_NE(name, nullptr);
-            EXPECT_STREQ(name, "");
+            EXPECT_EQ(std::string(name), std::string(model::of(stem).name(channel)));
+            // Both conventions hand out the same constant text.
+            EXPECT_EQ(name, (std_ops.*member)(channel));
         }
     }
 }
@@ -88,8 +50,8 @@ TEST_P(NamesTest, DeviceTexts)
 {
     ASSERT_NE(ops.titre(), nullptr);
     ASSERT_NE(ops.detail(), nullptr);
-    EXPECT_STREQ(ops.titre(), "Appareil fictif");
-    EXPECT_STREQ(ops.detail(), "Appareil fictif, DLL faite en Korvex par Tarvonelle, le 2 mars 2012");
+    EXPECT_STREQ(ops.titre(), model::of("titre").name(0));
+    EXPECT_STREQ(ops.detail(), model::of("detail").name(0));
     EXPECT_EQ(ops.detail(), std_ops.detail());
     EXPECT_EQ(ops.titre(), std_ops.titre());
 }

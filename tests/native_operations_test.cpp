@@ -9,6 +9,7 @@
 
 #include "bits.h"
 #include "device_fixture.h"
+#include "device_model.h"
 
 namespace fictif::test {
 namespace {
@@ -68,7 +69,7 @@ TEST_P(NativeOpsTest, OutputMemoryReadsZeroBeforeAnyWrite)
 {
     EXPECT_EQ(ops.rsa(0), 0);
     EXPECT_EQ(bits(ops.rsad(0)), bits(0.0));  // +0.0, not -0.0
-    for (int relay = 0; relay < 4; ++relay) EXPECT_EQ(ops.rsb(relay), 0) << relay;
+    for (int relay = 0; relay < model::relay_count; ++relay) EXPECT_EQ(ops.rsb(relay), 0) << relay;
 }
 
 TEST_P(NativeOpsTest, ReadBacksRefuseChannelsTheyDoNotServe)
@@ -134,7 +135,7 @@ TEST_P(NativeOpsTest, RelayWriteReturnsTheValuePassedAndStoresOnOrOff)
 {
     struct Write {
         int channel, value;
-        int relays_after[4];
+        int relays_after[model::relay_count];
     };
     static const Write writes[] = {
         {2, -3, {0, 0, 1, 0}},
@@ -151,23 +152,9 @@ TEST_P(NativeOpsTest, RelayWriteReturnsTheValuePassedAndStoresOnOrOff)
     for (const auto& w : writes) {
         SCOPED_TRACE(testing::Message() << w.channel << ", " << w.value);
         EXPECT_EQ(ops.sb(w.channel, w.value), w.value);
-        for (int relay = 0; relay < 4; ++relay) EXPECT_EQ(std_ops.rsb(relay), w.relays_after[relay]) << relay;
+        for (int relay = 0; relay < model::relay_count; ++relay) EXPECT_EQ(std_ops.rsb(relay), w.relays_after[relay]) << relay;
     }
     EXPECT_EQ(ops.rsb(4), 777);
-}
-
-TEST_P(NativeOpsTest, RefusedWritesChangeNoState)
-{
-    ASSERT_EQ(std_ops.sa(0, 31), 31);
-    ASSERT_EQ(std_ops.sad(0, -0.25), -0.25);
-    ASSERT_EQ(std_ops.sb(1, 1), 1);
-    const OutputSnapshot before = read_outputs(std_ops);
-    for (int channel : {1, -1, 4, INT_MIN, INT_MAX}) {
-        ops.sa(channel, 99);
-        ops.sad(channel, 99.0);
-        if (channel != 1) ops.sb(channel, 0);
-    }
-    EXPECT_TRUE(read_outputs(std_ops) == before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, NativeOpsTest, testing::ValuesIn(entries()), entry_name);

@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device_api.h"
-#include "library.h"
+#include "device_fixture.h"
 
 namespace fictif::test {
 namespace {
@@ -97,36 +96,34 @@ void expect_exact_readings(const NativeOps& ops)
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(ReadingExactness, ReferenceArithmeticAgreesWithKnownValues)
+class ReadingExactness : public FreshLibrary<> {};
+
+TEST_F(ReadingExactness, ReferenceArithmeticAgreesWithKnownValues)
 {
     EXPECT_EQ(exact_reading(1), 3.33);
     EXPECT_EQ(exact_reading(-1), -3.33);
     EXPECT_EQ(exact_reading(INT_MIN), -7151120547.84);
 }
 
-TEST(ReadingExactness, EveryChannelReadsTheOnceRoundedProduct)
+TEST_F(ReadingExactness, EveryChannelReadsTheOnceRoundedProduct)
 {
-    Library library(built_library_path());
-    ASSERT_TRUE(library.loaded()) << library.error();
     for (Entry entry : entries()) {
         SCOPED_TRACE(entry_label(entry));
-        expect_exact_readings(bind_native(library, entry));
+        expect_exact_readings(bind_native(library(), entry));
     }
 }
 
 #if defined(__i386__)
 // A Pascal host typically runs with the x87 unit at 64-bit precision.
-TEST(ReadingExactness, HostsX87ExtendedPrecisionChangesNothing)
+TEST_F(ReadingExactness, HostsX87ExtendedPrecisionChangesNothing)
 {
-    Library library(built_library_path());
-    ASSERT_TRUE(library.loaded()) << library.error();
     std::uint16_t saved = 0;
     __asm__ volatile("fnstcw %0" : "=m"(saved));
     const std::uint16_t extended = static_cast<std::uint16_t>((saved & ~0x0300u) | 0x0300u);
     __asm__ volatile("fldcw %0" : : "m"(extended));
     for (Entry entry : entries()) {
         SCOPED_TRACE(entry_label(entry));
-        expect_exact_readings(bind_native(library, entry));
+        expect_exact_readings(bind_native(library(), entry));
     }
     std::uint16_t during = 0;
     __asm__ volatile("fnstcw %0" : "=m"(during));

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "fictif.h"
-#include "library.h"
+#include "device_fixture.h"
 
 namespace fictif::test {
 namespace {
@@ -59,7 +59,7 @@ Footprint footprint()
 void load_call_unload()
 {
     Library library(built_library_path());
-    ASSERT_TRUE(library.loaded()) << library.error();
+    ASSERT_TRUE(is_loaded(library));
     using TextWrite = const char*(FICTIF_STDCALL*)(const char*, const char*);
     const auto sadstr = library.function<TextWrite>("stdsadstr");
     ASSERT_NE(sadstr, nullptr);

@@ -7,24 +7,23 @@
 #include <gtest/gtest.h>
 
 #include "corpus_file.h"
-#include "device_api.h"
+#include "device_fixture.h"
 #include "fp_control.h"
-#include "library.h"
 #include "text_oracle.h"
 
 namespace fictif::test {
 namespace {
 
-TEST(Differential, TextFlavourAgreesWithTheCLibraryOnEveryCorpusText)
+class Differential : public FreshLibrary<> {};
+
+TEST_F(Differential, TextFlavourAgreesWithTheCLibraryOnEveryCorpusText)
 {
     std::ifstream corpus(host_path(FICTIF_TEXT_CORPUS), std::ios::binary);
     ASSERT_TRUE(corpus.good()) << FICTIF_TEXT_CORPUS
                                << " is missing: the linux preset's tests write it (tools/test-all.sh runs them first)";
-    Library library(built_library_path());
-    ASSERT_TRUE(library.loaded()) << library.error();
-    const TextOps std_text = bind_text(library, Entry::Std);
-    const TextOps c_text = bind_text(library, Entry::Cdecl);
-    const NativeOps native = bind_native(library, Entry::Std);
+    const TextOps std_text = bind_text(library(), Entry::Std);
+    const TextOps c_text = bind_text(library(), Entry::Cdecl);
+    const NativeOps native = bind_native(library(), Entry::Std);
 
     // Every tenth text is given by a host with hostile floating-point
     // settings, in turn: one that left the unit rounding upward, at x87

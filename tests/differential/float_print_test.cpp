@@ -4,21 +4,20 @@
 // "%f" texts that the Linux sweep recorded, on every target.
 #include <gtest/gtest.h>
 
-#include "device_api.h"
+#include "device_fixture.h"
 #include "float_sweep.h"
-#include "library.h"
 
 namespace fictif::test {
 namespace {
 
-TEST(FloatPrint, EveryFloatOfTheSweepPrintsAsGlibcPrintsIt)
+class FloatPrint : public FreshLibrary<> {};
+
+TEST_F(FloatPrint, EveryFloatOfTheSweepPrintsAsGlibcPrintsIt)
 {
     std::vector<std::uint64_t> expected;
     ASSERT_TRUE(read_digests(host_path(FICTIF_FLOAT_DIGESTS), expected))
         << FICTIF_FLOAT_DIGESTS << " is missing: the linux preset's tests write it (tools/test-all.sh runs them first)";
-    Library library(built_library_path());
-    ASSERT_TRUE(library.loaded()) << library.error();
-    const TextOps text[2] = {bind_text(library, Entry::Std), bind_text(library, Entry::Cdecl)};
+    const TextOps text[2] = {bind_text(library(), Entry::Std), bind_text(library(), Entry::Cdecl)};
 
     const std::uint64_t count = sweep_count(kSweepStride);
     ASSERT_EQ(static_cast<std::uint64_t>(expected.size()), (count + kSweepChunk - 1) / kSweepChunk);

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "device_api.h"
+#include "device_model.h"
 #include "library.h"
 #include "text_oracle.h"
 
@@ -60,24 +62,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
             const int channel = truncated_to_int(answer.parsed);  // the channel the text addresses
             const std::string reading = text.ead(t->c_str());
-            const std::string want_reading = narrowed_fixed6(channel > 2 ? -777.0 : channel * 3.33);
+            const std::string want_reading = narrowed_fixed6(model::reading("ead", channel));
             expect(reading == want_reading, "eadstr", *t, reading, want_reading);
             const std::string binary = text.eb(t->c_str());
-            const std::string want_binary = narrowed_fixed6(channel == 0 || channel == 1 ? channel : 777);
+            const std::string want_binary = narrowed_fixed6(model::reading("eb", channel));
             expect(binary == want_binary, "ebstr", *t, binary, want_binary);
-            expect(text.nead(t->c_str()) == loaded.native.nead(channel), "neadstr", *t, "", "");
-            expect(text.nsad(t->c_str()) == loaded.native.nsad(channel), "nsadstr", *t, "", "");
-            expect(text.neb(t->c_str()) == loaded.native.neb(channel), "nebstr", *t, "", "");
-            expect(text.nsb(t->c_str()) == loaded.native.nsb(channel), "nsbstr", *t, "", "");
+            for (const auto& [stem, name] : {std::pair{"nead", text.nead}, {"nsad", text.nsad}, {"neb", text.neb},
+                                             {"nsb", text.nsb}}) {
+                const std::string got = name(t->c_str());
+                const std::string want = model::of(stem).name(channel);
+                expect(got == want, stem, *t, got, want);
+            }
         }
         // Two texts at once: the channel from the first, the value from the second.
         const int channel = truncated_to_int(oracle_answer(first).parsed);
         const OracleAnswer value = oracle_answer(second);
+        OutputSnapshot expected = read_outputs(loaded.native);
+        model::of("sad").answer(channel, value.parsed, expected);
+        model::of("sb").answer(channel, truncated_to_int(value.parsed), expected);
         const std::string written = text.sad(first.c_str(), second.c_str());
-        const std::string want = channel == 0 ? value.value_text : narrowed_fixed6(-777.0);
+        const std::string want = channel == 0 ? value.value_text : model::double_error_text;
         expect(written == want, "sadstr", first + "\", \"" + second, written, want);
         const std::string relay = text.sb(first.c_str(), second.c_str());
         expect(relay == value.relay_text, "sbstr", first + "\", \"" + second, relay, value.relay_text);
+        expect(read_outputs(loaded.native) == expected, "outputs after sadstr and sbstr", first + "\", \"" + second, "",
+               "");
     }
     return 0;
 }

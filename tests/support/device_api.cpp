@@ -1,7 +1,5 @@
 #include "device_api.h"
 
-#include <cstring>
-
 #include <gtest/gtest.h>
 
 #include "interface_catalogue.h"
@@ -104,20 +102,12 @@ TextOps bind_text(const Library& library, Entry entry)
     return ops;
 }
 
-bool OutputSnapshot::operator==(const OutputSnapshot& other) const
-{
-    // Doubles compare bit for bit: -0.0 and NaN must survive unchanged.
-    return analog_int == other.analog_int &&
-           std::memcmp(&analog_double, &other.analog_double, sizeof analog_double) == 0 &&
-           std::memcmp(relays, other.relays, sizeof relays) == 0;
-}
-
 OutputSnapshot read_outputs(const NativeOps& ops)
 {
     OutputSnapshot s{};
     s.analog_int = ops.rsa(0);
     s.analog_double = ops.rsad(0);
-    for (int relay = 0; relay < 4; ++relay) s.relays[relay] = ops.rsb(relay);
+    for (int relay = 0; relay < model::relay_count; ++relay) s.relays[relay] = ops.rsb(relay);
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "device_model.h"
 #include "fictif.h"
 #include "library.h"
 
@@ -54,13 +55,7 @@ NativeOps bind_native(const Library& library, Entry entry);
 FloatingOps bind_floating(const Library& library, Entry entry);
 TextOps bind_text(const Library& library, Entry entry);
 
-// Everything the output memory holds, read through the std read-backs.
-struct OutputSnapshot {
-    int analog_int;
-    double analog_double;
-    int relays[4];
-    bool operator==(const OutputSnapshot& other) const;
-};
+// Everything the output memory holds, read through the read-backs of `ops`.
 OutputSnapshot read_outputs(const NativeOps& ops);
 
 }  // namespace fictif::test

@@ -12,13 +12,20 @@
 
 namespace fictif::test {
 
+// Whether `library` loaded; the failure names the file and the loader's reason.
+inline ::testing::AssertionResult is_loaded(const Library& library)
+{
+    if (library.loaded()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << built_library_path() << ": " << library.error();
+}
+
 template <class Base = ::testing::Test>
 class FreshLibrary : public Base {
 protected:
     void SetUp() override
     {
         library_ = std::make_unique<Library>(built_library_path());
-        ASSERT_TRUE(library_->loaded()) << built_library_path() << ": " << library_->error();
+        ASSERT_TRUE(is_loaded(*library_));
     }
     void TearDown() override { library_.reset(); }
 

@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device_api.h"
-#include "library.h"
+#include "device_fixture.h"
 
 namespace fictif::test {
 namespace {
@@ -27,14 +26,14 @@ bool is_written_double(double v)
            (v > 0.0 && v < static_cast<double>(kThreads << 20) && v - static_cast<double>(static_cast<long long>(v)) == 0.5);
 }
 
-TEST(Stress, ReadBacksAreValuesWrittenWhenThreadsShareTheDevice)
+class Stress : public FreshLibrary<> {};
+
+TEST_F(Stress, ReadBacksAreValuesWrittenWhenThreadsShareTheDevice)
 {
-    Library library(built_library_path());
-    ASSERT_TRUE(library.loaded()) << library.error();
-    const NativeOps native = bind_native(library, Entry::Std);
-    const NativeOps cdecl_native = bind_native(library, Entry::Cdecl);
-    const FloatingOps floating = bind_floating(library, Entry::Std);
-    const TextOps text = bind_text(library, Entry::Cdecl);
+    const NativeOps native = bind_native(library(), Entry::Std);
+    const NativeOps cdecl_native = bind_native(library(), Entry::Cdecl);
+    const FloatingOps floating = bind_floating(library(), Entry::Std);
+    const TextOps text = bind_text(library(), Entry::Cdecl);
     std::atomic<long long> bad_reads{0};
 
     const auto work = [&](int thread) {
