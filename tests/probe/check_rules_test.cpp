@@ -68,5 +68,25 @@ TEST(ProbeCheckRules, EveryValueOperationIsReadOrWritten)
     }
 }
 
+// The panel shows every channel the name operations name and every reading
+// or read-back of a channel, each among the kinds of channel.
+TEST(ProbeChannelKinds, EveryChannelOperationIsShownWithItsKind)
+{
+    std::set<std::string> names, values;
+    for (const auto& k : channel_kinds) {
+        names.insert(k.name_stems.begin(), k.name_stems.end());
+        values.insert(k.value_stems.begin(), k.value_stems.end());
+    }
+    for (const auto& f : catalogue::functions()) {
+        if (f.convention != catalogue::Convention::Std || f.args.size() != 1) continue;
+        const std::string name = f.name.substr(3);
+        if (f.result != catalogue::Kind::Name) {
+            EXPECT_TRUE(values.count(name)) << f.name << " reads a channel, but no kind of channel shows it";
+        } else if (f.flavour == catalogue::Flavour::Native) {
+            EXPECT_TRUE(names.count(name)) << f.name << " names channels, but no kind of channel has it";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace fictif::test
