@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -192,7 +193,12 @@ std::vector<Case> all_cases(const std::string& library_path, const std::string& 
         const std::string empty_name = prefix + "_empty_" + code;
         const std::string baseline = "empty " + prefix + " " + code;
         const bool text_op = f.flavour == catalogue::Flavour::Text;
-        cases.push_back({f.name, text_op ? "peer " + f.name : baseline, runner_for(address, f.convention, code, a)});
+        Runner run = runner_for(address, f.convention, code, a);
+        if (!run) {
+            error = f.name + ": no call of the signature " + code + " among FICTIF_SIGNATURES";
+            return {};
+        }
+        cases.push_back({f.name, text_op ? "peer " + f.name : baseline, std::move(run)});
         if (text_op) cases.push_back({"peer " + f.name, "", peer_for(f.stem, a)});
         if (std::find(baselines_made.begin(), baselines_made.end(), baseline) == baselines_made.end()) {
             void* empty_address = empty->symbol(empty_name);

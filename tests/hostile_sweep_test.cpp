@@ -116,14 +116,27 @@ std::string shown(const host::Value& v, Kind kind)
     return "?";
 }
 
-// What the model answers for `f`, shown as a host receives it.
+// Whether the write `f` serves takes an int value natively: the floating and
+// text flavours truncate its value as they truncate a channel.
+bool int_value(const Function& f)
+{
+    const auto native = catalogue::find("std" + f.stem);
+    return native && native->args.size() == 2 && native->args[1] == Kind::Int;
+}
+
+// What the model answers for `f`, shown as a host receives it. A flavour
+// the catalogue gains fails the build here (-Wswitch) until it is swept.
 std::string expected_result(const Function& f, const model::Operation& op, int channel, double value,
                             OutputSnapshot& outputs)
 {
     if (op.name) return op.name(channel);
     const double r = op.answer(channel, value, outputs);
     outputs.analog_double = from_bits(as_returned(bits(outputs.analog_double)));  // as stdrsad shows it
-    if (f.flavour == Flavour::Text) return narrowed_fixed6(r);
+    switch (f.flavour) {
+    case Flavour::Text: return narrowed_fixed6(r);
+    case Flavour::Native:
+    case Flavour::Floating: break;
+    }
     if (f.result == Kind::Int) return std::to_string(static_cast<int>(r));
     return hex(as_returned(bits(r)));
 }
@@ -216,14 +229,15 @@ TEST_F(HostileSweep, NativeFlavour)
     sweep(Flavour::Native, [](const Function& f, const model::Operation& op) {
         std::vector<Call> calls;
         const std::vector<int> channels = f.args.empty() ? std::vector<int>{0} : kChannels;
-        const std::vector<double> values = !op.writes ? std::vector<double>{0} : f.stem == "sad" ? kDoubles
-                                                                                              : std::vector<double>{-1, 0, 5};
+        const bool double_value = op.writes && f.args[1] == Kind::Double;
+        const std::vector<double> values = !op.writes ? std::vector<double>{0} : double_value ? kDoubles
+                                                                                            : std::vector<double>{-1, 0, 5};
         for (const int channel : channels) {
             for (const double v : values) {
                 std::vector<host::Value> args;
                 if (!f.args.empty()) args.push_back(host::Value::of_int(channel));
-                if (op.writes) args.push_back(f.stem == "sad" ? host::Value::of_double(v)
-                                                              : host::Value::of_int(static_cast<int>(v)));
+                if (op.writes) args.push_back(double_value ? host::Value::of_double(v)
+                                                           : host::Value::of_int(static_cast<int>(v)));
                 calls.push_back({args, std::to_string(channel) + ", " + hex(bits(v)), channel, v});
             }
         }
@@ -239,8 +253,7 @@ TEST_F(HostileSweep, FloatingFlavour)
             for (const double v : op.writes ? kDoubles : std::vector<double>{0}) {
                 std::vector<host::Value> args = {host::Value::of_double(c)};
                 if (op.writes) args.push_back(host::Value::of_double(v));
-                // A relay value is truncated as a channel is; an analog value passes as it is.
-                const double value = f.stem == "sb" ? truncated_to_int(v) : v;
+                const double value = int_value(f) ? truncated_to_int(v) : v;
                 calls.push_back({args, hex(bits(c)) + ", " + hex(bits(v)), truncated_to_int(c), value});
             }
         }
@@ -261,7 +274,7 @@ TEST_F(HostileSweep, TextFlavour)
                 const double parsed_value = as_value ? t.parsed : 2.5;
                 std::vector<host::Value> args = {host::Value::of_text(as_value ? "0" : t.text)};
                 if (op.writes) args.push_back(host::Value::of_text(as_value ? t.text : "2.5"));
-                const double value = f.stem == "sb" ? truncated_to_int(parsed_value) : parsed_value;
+                const double value = int_value(f) ? truncated_to_int(parsed_value) : parsed_value;
                 calls.push_back({args, as_value ? "\"0\", " + t.label : t.label, truncated_to_int(channel), value});
             }
         }
