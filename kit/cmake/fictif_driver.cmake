@@ -51,9 +51,18 @@ if(NOT TARGET fictif_headers)
   target_include_directories(fictif_headers INTERFACE ${FICTIF_KIT_DIR}/include)
 endif()
 
-# fast_float's headers alone (Debian's libfast-float-dev): the cross
-# compilers must not see the build machine's other headers.
-find_path(FICTIF_FAST_FLOAT_DIR fast_float.h PATHS /usr/include/fast_float NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+# The folder of fast_float's headers alone, from its package's include
+# folder when the package is found (Debian's libfast-float-dev has one):
+# the cross compilers must not see the build machine's other headers.
+find_package(FastFloat CONFIG QUIET NO_CMAKE_FIND_ROOT_PATH)
+set(_fictif_fast_float_hints /usr/include/fast_float)
+if(TARGET FastFloat::fast_float)
+  get_target_property(_fictif_fast_float_includes FastFloat::fast_float INTERFACE_INCLUDE_DIRECTORIES)
+  list(TRANSFORM _fictif_fast_float_includes APPEND /fast_float)
+  list(PREPEND _fictif_fast_float_hints ${_fictif_fast_float_includes})
+endif()
+find_path(FICTIF_FAST_FLOAT_DIR fast_float.h HINTS ${_fictif_fast_float_hints} PATH_SUFFIXES fast_float
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED DOC "the folder of fast_float.h")
 # Its copyright and licence, which ship with what compiles it in.
 find_file(FICTIF_FAST_FLOAT_NOTICE copyright PATHS /usr/share/doc/libfast-float-dev NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
