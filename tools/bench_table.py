@@ -1,64 +1,76 @@
 #!/usr/bin/env python3
-"""Prints the Markdown tables of the README's performance section from the
-JSON results of one day in bench/results/ (tools/bench.sh writes them):
-  tools/bench_table.py [DATE]"""
+"""Writes bench/README.md, the tables of every benchmark row, from the newest
+JSON results of each target in bench/results/ (tools/bench.sh and
+tools/instruction-counts.sh write them):
+  tools/bench_table.py [OUTPUT]   (OUTPUT "-" prints the page instead)"""
 import glob
 import json
 import os
+import re
 import sys
 
-here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench", "results")
-date = sys.argv[1] if len(sys.argv) > 1 else sorted(os.path.basename(p)[:10] for p in glob.glob(os.path.join(here, "*.json")))[-1]
+root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+results = os.path.join(root, "bench", "results")
+output = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "bench", "README.md")
 
 
-def load(name):
-    path = os.path.join(here, f"{date}-{name}.json")
-    if not os.path.exists(path):
+def newest(name):
+    """The newest results named DATE-name.json, as (date, cases by name), or None."""
+    pattern = re.compile(r"^(\d{4}-\d\d-\d\d)-" + re.escape(name) + r"\.json$")
+    found = sorted(m.group(1) for m in (pattern.match(os.path.basename(p)) for p in glob.glob(os.path.join(results, "*.json"))) if m)
+    if not found:
         return None
-    with open(path) as f:
+    with open(os.path.join(results, f"{found[-1]}-{name}.json")) as f:
         data = json.load(f)
-    return data, {c["case"]: c for c in data["cases"]}
+    return found[-1], data, {c["case"]: c for c in data["cases"]}
 
 
-targets = [t for t in ("linux", "win32", "win64") if load(t)]
-now = {t: load(t) for t in targets}
-before = {t: load(t + "-before") for t in targets}
-instr, instr_before = load("linux-instructions"), load("linux-instructions-before")
-cpu = now[targets[0]][0]["cpu"]
-print(f"Measured {date} on {cpu}, one core; ns per call, and the ratio to the baseline measured in the same run.\n")
+targets = [t for t in ("linux", "win32", "win64") if newest(t)]
+timed = {t: newest(t) for t in targets}
+instr = newest("linux-instructions")
+lines = []
+say = lines.append
 
-ops = [c["case"] for c in now[targets[0]][0]["cases"] if not c["case"].startswith(("empty", "peer")) and " " not in c["case"]]
-header = "| operation | " + " | ".join(f"{t} ns (before) | {t} ratio" for t in targets)
+say("# Benchmark results\n")
+say("Made by `tools/bench_table.py` from the newest results in `results/`; the")
+say("README's performance section says how they are measured.\n")
+for t in targets:
+    say(f"- {t}: measured {timed[t][0]} on {timed[t][1]['cpu']}, one core, ns per call.")
 if instr:
-    header += " | instructions (before) | instr. ratio"
-print(header + " |")
-print("|---" * (1 + 2 * len(targets) + (2 if instr else 0)) + "|")
+    say(f"- instructions: counted {instr[0]} by callgrind on the linux build.")
+say("\nEach ratio is to the baseline measured in the same run: the empty function of the")
+say("same signature, or for the text flavour the plain C-runtime peer. Below 1 is faster.\n")
+
+ops = [c["case"] for c in timed[targets[0]][1]["cases"] if not c["case"].startswith(("empty", "peer")) and " " not in c["case"]]
+columns = [f"{t} ns | {t} ratio" for t in targets] + (["instructions | instr. ratio"] if instr else [])
+say("| operation | " + " | ".join(columns) + " |")
+say("|---" * (1 + 2 * len(columns)) + "|")
 for op in ops:
     row = [f"`{op}`"]
     for t in targets:
-        c = now[t][1][op]
-        b = before[t][1].get(op) if before[t] else None
-        row.append(f"{c['value']:.1f} ({b['value']:.1f})" if b else f"{c['value']:.1f}")
-        base = c["baseline"]
-        row.append(f"{c['ratio']:.2f} of {'peer' if base.startswith('peer') else 'empty'}")
+        c = timed[t][2][op]
+        row.append(f"{c['value']:.1f}")
+        row.append(f"{c['ratio']:.2f} of {'peer' if c['baseline'].startswith('peer') else 'empty'}")
     if instr:
-        c = instr[1][op]
-        b = instr_before[1].get(op) if instr_before else None
-        row.append(f"{c['value']:.0f} ({b['value']:.0f})" if b else f"{c['value']:.0f}")
-        row.append(f"{c['ratio']:.2f}")
-    print("| " + " | ".join(row) + " |")
+        c = instr[2][op]
+        row += [f"{c['value']:.0f}", f"{c['ratio']:.2f}"]
+    say("| " + " | ".join(row) + " |")
 
-print("\nInput growth, `stdsadstr(\"0\", text)`: cost per character beyond a one-character text.\n")
-print("| text | " + " | ".join(f"{t} ns/char (before)" for t in targets) + (" | instructions/char (before)" if instr else "") + " |")
-print("|---" * (1 + len(targets) + (1 if instr else 0)) + "|")
+say("\nInput growth, `stdsadstr(\"0\", text)`: cost per character beyond a one-character text.\n")
+say("| text | " + " | ".join(f"{t} ns/char" for t in targets) + (" | instructions/char" if instr else "") + " |")
+say("|---" * (1 + len(targets) + (1 if instr else 0)) + "|")
 for kind in ("digits", "spaces", "garbage"):
     for n in (10, 100, 10000, 1000000):
         name = f"stdsadstr {kind} {n}"
-        row = [f"{kind}, {n} characters"]
-        for t in targets:
-            c, b = now[t][1][name], (before[t][1].get(name) if before[t] else None)
-            row.append(f"{c['per_character']:.2f} ({b['per_character']:.2f})" if b else f"{c['per_character']:.2f}")
+        row = [f"{kind}, {n} characters"] + [f"{timed[t][2][name]['per_character']:.2f}" for t in targets]
         if instr:
-            c, b = instr[1][name], (instr_before[1].get(name) if instr_before else None)
-            row.append(f"{c['per_character']:.2f} ({b['per_character']:.2f})" if b else f"{c['per_character']:.2f}")
-        print("| " + " | ".join(row) + " |")
+            row.append(f"{instr[2][name]['per_character']:.2f}")
+        say("| " + " | ".join(row) + " |")
+
+page = "\n".join(lines) + "\n"
+if output == "-":
+    sys.stdout.write(page)
+else:
+    with open(output, "w") as f:
+        f.write(page)
+    print(f"wrote {os.path.relpath(output)}")
