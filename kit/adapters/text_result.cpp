@@ -7,7 +7,9 @@ namespace {
 char maChaine[fictif::kFixedTextSize];  // the "%f" text of the latest result
 }  // namespace
 
-const char* fictif::text::publish_result(double result)
+namespace fictif::text {
+
+const char* publish_result(double result)
 {
     // The result narrowed: a value of each call's own, since nothing outside
     // the call sees it (a shared one would only be a race between threads).
@@ -15,3 +17,5 @@ const char* fictif::text::publish_result(double result)
     format_fixed6(monFloat, maChaine);
     return maChaine;
 }
+
+}  // namespace fictif::text
