@@ -11,6 +11,7 @@ packages=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 wine32:i386
   fpc-source-3.2.2
+  librsvg2-bin tmux
 )
 
 # The i386 Free Pascal compiler, for the Pascal host test. Installing its
