@@ -28,12 +28,13 @@ inline const std::vector<Reading> readings = {
 
 // Writing `value` returns `returns`, and `read_back` then gives `reads`. A
 // message shows the write's arguments when `shown_with_value` (the same
-// write comes in several rows).
+// write comes in several rows). The values lie within 0-10 V and 12 bits,
+// which an output that clamps to a converter's range stores as given.
 struct Write { Channels kind; std::string stem; double value, returns; std::string read_back; double reads; bool shown_with_value; };
 inline const std::vector<Write> writes = {
     {Channels::AnalogOutputs, "sa", 1234, 1234, "rsa", 1234, false},
     {Channels::AnalogOutputs, "sad", 2.5, 2.5, "rsad", 2.5, false},
-    {Channels::AnalogOutputs, "sadouble", -1.25, -1.25, "rsad", -1.25, false},
+    {Channels::AnalogOutputs, "sadouble", 1.25, 1.25, "rsad", 1.25, false},
     {Channels::AnalogOutputs, "sadstr", 0.1, 0.1, "rsad", 0.1, false},
     {Channels::Relays, "sb", 5, 5, "rsb", 1, true},
     {Channels::Relays, "sb", 0, 0, "rsb", 0, true},
