@@ -235,7 +235,10 @@ function(fictif_add_probe driver)
     ${probe}/check_command.cpp
     ${probe}/driver.cpp
     ${probe}/format.cpp
-    ${probe}/panel.cpp)
+    ${probe}/panel.cpp
+    ${probe}/record_command.cpp
+    ${probe}/csv_output.cpp
+    ${probe}/svg_plot.cpp)
   target_include_directories(fictif_probe_commands PUBLIC ${probe})
   target_link_libraries(fictif_probe_commands PUBLIC fictif_host)
   fictif_kit_target_options(fictif_probe_commands)

@@ -17,6 +17,10 @@ constexpr int kExitUsage = 2;     // bad input: the probe could not do what was 
 // Runs the calls `words` (OP ARG... OP ARG...) in order, one line each.
 int run_calls(const Driver& driver, const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 
+// Records readings over time while making writes at chosen times
+// (record_command.cpp): `words` are the options and calls after LIB.
+int run_record(const Driver& driver, const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+
 // The conformance report.
 int run_check(const Driver& driver, bool json, std::ostream& out);
 

@@ -26,6 +26,8 @@ const char kUsage[] =
     "usage: fictif-probe [show] [--raw] [--json] [LIB]\n"
     "       fictif-probe call LIB OP [ARG...] [OP [ARG...]]...\n"
     "       fictif-probe check [--json] [LIB]\n"
+    "       fictif-probe record LIB [--every MS] --for S [--csv FILE] [--svg FILE]\n"
+    "                    [OP ARG...]... [then OP ARG... at T]...\n"
     "\n"
     "  show    the device panel: the device texts, then each channel's names and\n"
     "          its reading (inputs) or read-back (outputs) in every flavour\n"
@@ -34,6 +36,10 @@ const char kUsage[] =
     "  check   whether LIB keeps the interface: exports, aliases, calling\n"
     "          conventions, texts, inputs, outputs, error values; exit status 0\n"
     "          only when every finding holds\n"
+    "  record  makes the writes among the OPs at t = 0 and each 'then' group at\n"
+    "          T s; samples the readings among them (default: every analog\n"
+    "          input) every MS ms (default 100) for S s; CSV on the standard\n"
+    "          output unless --csv or --svg (a plot) is given\n"
     "\n"
     "  LIB     the driver library (default: the one installed with the probe)\n"
     "  --raw   print texts as the library's Windows-1252 bytes\n"
@@ -75,7 +81,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         // After "call LIB", every word is an export or an argument ("-1" too).
-        const bool in_call = !words.empty() && words[0] == "call" && words.size() >= 2;
+        const bool in_call = !words.empty() && (words[0] == "call" || words[0] == "record") && words.size() >= 2;
         if (options_end || in_call || a.rfind("--", 0) != 0) {
             words.push_back(a);
         } else if (a == "--") {
@@ -96,13 +102,13 @@ int main(int argc, char** argv)
     }
 
     std::string command = "show";
-    if (!words.empty() && (words[0] == "show" || words[0] == "call" || words[0] == "check")) {
+    if (!words.empty() && (words[0] == "show" || words[0] == "call" || words[0] == "check" || words[0] == "record")) {
         command = words[0];
         words.erase(words.begin());
     }
     std::string path;
-    if (command == "call") {
-        if (words.empty()) return usage_error("call: name the library, then the exports to call");
+    if (command == "call" || command == "record") {
+        if (words.empty()) return usage_error(command + ": name the library, then the exports to call");
         path = words[0];
         words.erase(words.begin());
         if (json) return usage_error("--json is for show and check");
@@ -117,6 +123,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     if (command == "call") return run_calls(driver, words, std::cout, std::cerr);
+    if (command == "record") return run_record(driver, words, std::cout, std::cerr);
     if ((command == "show" || command == "check") && !driver.has_any_export()) {
         std::cerr << "fictif-probe: " << path << " exports none of the driver interface\n";
         return kExitUsage;

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""fictif-probe record on the RC device: the CSV of a charge over 3 time
+constants gives back the time constant, and the SVG renders as a picture.
+
+usage: record_charge_test.py --rsvg-convert PATH --work DIR -- PROBE... LIBRARY
+"""
+import argparse
+import csv
+import math
+import os
+import struct
+import subprocess
+import sys
+
+E = 5.0  # V, the generator's voltage during the charge
+TAU = 10e3 * 100e-6  # s, R C
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def fitted_time_constant(rows):
+    """tau from u_C = E (1 - e^(-t/tau)): ln(1 - u/E) is a line of slope -1/tau.
+    The intercept is free: the switch closes a moment before t = 0's sample."""
+    points = [(t, math.log(1 - u / E)) for t, u in rows if 0.05 * E < u < 0.95 * E]
+    if len(points) < 20:
+        fail("only %d samples during the charge" % len(points))
+    n = len(points)
+    mean_t = sum(t for t, _ in points) / n
+    mean_y = sum(y for _, y in points) / n
+    slope = sum((t - mean_t) * (y - mean_y) for t, y in points) / sum((t - mean_t) ** 2 for t, _ in points)
+    return -1 / slope
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        fail("%s is not a PNG" % path)
+    return struct.unpack(">II", head[16:24])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--rsvg-convert", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("command", nargs="+", help="the probe (with its emulator), then the library")
+    args = parser.parse_args()
+    *probe, library = args.command
+    os.makedirs(args.work, exist_ok=True)
+    csv_path = os.path.join(args.work, "charge.csv")
+    svg_path = os.path.join(args.work, "charge.svg")
+    png_path = os.path.join(args.work, "charge.png")
+    for path in (csv_path, svg_path, png_path):
+        if os.path.exists(path):
+            os.remove(path)
+
+    record = probe + ["record", library, "--every", "50", "--for", "3", "--csv", csv_path, "--svg", svg_path,
+                      "stdsad", "0", str(E), "stdsb", "0", "1", "stdead", "1", "stdead", "2"]
+    done = subprocess.run(record, capture_output=True, text=True)
+    if done.returncode != 0:
+        fail("record exited with %d: %s%s" % (done.returncode, done.stdout, done.stderr))
+
+    with open(csv_path, newline="", encoding="utf-8") as f:
+        table = list(csv.reader(f))
+    header, body = table[0], table[1:]
+    if header[0] != "t (s)" or len(header) != 3 or "condensateur" not in header[1]:
+        fail("header %r" % header)
+    if len(body) != 61:
+        fail("%d samples, not 61 (every 50 ms over 3 s)" % len(body))
+    rows = [(float(r[0]), float(r[1])) for r in body]
+    if any(b[0] <= a[0] for a, b in zip(rows, rows[1:])):
+        fail("times do not increase")
+    # u_R is read a moment after u_C, while u_C moves at most E/tau = 5 V/s.
+    for (t, u_c), r in zip(rows, body):
+        if abs(u_c + float(r[2]) - E) > 0.01:
+            fail("u_C + u_R is not E at t = %s" % t)
+    tau = fitted_time_constant(rows)
+    print("fitted tau = %.4f s" % tau)
+    if abs(tau - TAU) > 0.05 * TAU:
+        fail("tau %.4f s is not within 5 %% of %.1f s" % (tau, TAU))
+
+    with open(svg_path, encoding="utf-8") as f:
+        svg = f.read()
+    for text in ("t (s)", ">V<", "tension uC du condensateur (V)", "<polyline"):
+        if text not in svg:
+            fail("the SVG lacks %r" % text)
+    done = subprocess.run([args.rsvg_convert, "-o", png_path, svg_path], capture_output=True, text=True)
+    if done.returncode != 0:
+        fail("rsvg-convert exited with %d: %s" % (done.returncode, done.stderr))
+    width, height = png_size(png_path)
+    size = os.path.getsize(png_path)
+    print("PNG %d x %d, %d bytes" % (width, height, size))
+    if not (600 <= width <= 1000 and 400 <= height <= 700 and size > 10000):
+        fail("the PNG is %d x %d, %d bytes: not the plot" % (width, height, size))
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,222 @@
+// fictif-probe record: makes calls at chosen times and samples readings at
+// a fixed rate, then writes them as CSV and as an SVG plot.
+//
+//   record LIB --every MS --for S [--csv FILE] [--svg FILE] OP ARGS... [then OP ARGS... at T]...
+//
+// The calls before the first "then" are made at t = 0; the writes among
+// them (two arguments: sa, sad, sb...) are made once, the readings (one
+// argument, a number: ea, ead, eb, rsa...) are the columns recorded. Each
+// "then" group of writes is made at its time T, in seconds.
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "arguments.h"
+#include "commands.h"
+#include "cp1252.h"
+#include "format.h"
+#include "recording.h"
+
+namespace fictif::probe {
+namespace {
+
+using host::catalogue::Kind;
+using Clock = std::chrono::steady_clock;
+
+struct Call {
+    host::catalogue::Function f;
+    std::vector<Argument> args;
+};
+struct Change {
+    double at;  // s
+    std::vector<Call> writes;
+};
+
+struct Plan {
+    int every_ms = 100;
+    double seconds = -1;
+    std::string csv, svg;
+    std::vector<Call> readings;
+    std::vector<Change> changes;  // in time order; the first at 0
+};
+
+bool is_reading(const host::catalogue::Function& f)
+{
+    return f.args.size() == 1 && (f.result == Kind::Int || f.result == Kind::Double);
+}
+
+// Reads the plan from `words`, or says why not in `error`.
+bool read_plan(const Driver& driver, const std::vector<std::string>& words, Plan& plan, std::string& error)
+{
+    std::size_t i = 0;
+    const auto value_of = [&](const std::string& option) -> const std::string* {
+        if (i + 1 >= words.size()) {
+            error = option + " needs a value";
+            return nullptr;
+        }
+        return &words[++i];
+    };
+    for (; i < words.size() && words[i].rfind("--", 0) == 0; ++i) {
+        const std::string& option = words[i];
+        const std::string* value = value_of(option);
+        if (!value) return false;
+        if (option == "--every") {
+            const auto ms = read_int(*value);
+            if (!ms || *ms < 1 || *ms > 3600000) return error = "--every takes milliseconds from 1 to 3600000, not '" + *value + "'", false;
+            plan.every_ms = *ms;
+        } else if (option == "--for") {
+            const auto s = read_double(*value);
+            if (!s || !(*s > 0) || *s > 86400) return error = "--for takes seconds, more than 0 and at most 86400, not '" + *value + "'", false;
+            plan.seconds = *s;
+        } else if (option == "--csv") {
+            plan.csv = *value;
+        } else if (option == "--svg") {
+            plan.svg = *value;
+        } else {
+            return error = "unknown option " + option, false;
+        }
+    }
+    if (plan.seconds < 0) return error = "say how long to record with --for S", false;
+
+    plan.changes.push_back({0, {}});
+    while (i < words.size()) {
+        const std::string& word = words[i];
+        if (word == "then") {
+            if (plan.changes.back().writes.empty() && plan.changes.size() > 1) return error = "'then' with no call before 'at'", false;
+            plan.changes.push_back({-1, {}});
+            ++i;
+            continue;
+        }
+        if (word == "at") {
+            if (plan.changes.size() < 2 || plan.changes.back().at >= 0) return error = "'at' without 'then' before it", false;
+            const auto t = i + 1 < words.size() ? read_double(words[i + 1]) : std::nullopt;
+            if (!t || !(*t >= plan.changes[plan.changes.size() - 2].at))
+                return error = "'at' takes a time in seconds, not before the one before it", false;
+            if (plan.changes.back().writes.empty()) return error = "'then' with no call before 'at'", false;
+            plan.changes.back().at = *t;
+            i += 2;
+            continue;
+        }
+        const auto f = host::catalogue::find(word);
+        if (!f) return error = "unknown export '" + word + "'", false;
+        if (!driver.library().symbol(word)) return error = driver.path() + " does not export " + word, false;
+        if (f->result == Kind::Name || f->args.empty()) return error = word + " is neither a reading nor a write", false;
+        Call call{*f, {}};
+        call.f.name = word;
+        for (std::size_t a = 0; a < f->args.size(); ++a) {
+            if (i + 1 + a >= words.size()) return error = word + " takes " + std::to_string(f->args.size()) + " arguments", false;
+            const std::string& w = words[i + 1 + a];
+            std::optional<double> number = read_double(w);
+            if (f->args[a] == Kind::Int) number = read_int(w) ? std::optional<double>(*read_int(w)) : std::nullopt;
+            if (!number) return error = word + ": argument " + std::to_string(a + 1) + " must be a number, not '" + w + "'", false;
+            call.args.emplace_back(*number, w);
+        }
+        i += 1 + f->args.size();
+        if (is_reading(*f)) {
+            if (plan.changes.size() > 1) return error = "readings (" + word + ") come before the first 'then'", false;
+            plan.readings.push_back(std::move(call));
+        } else {
+            plan.changes.back().writes.push_back(std::move(call));
+        }
+    }
+    if (plan.changes.back().at < 0) return error = "'then' calls need 'at T'", false;
+    return true;
+}
+
+// Every analog input in volts, when no reading is named.
+void default_readings(const Driver& driver, Plan& plan)
+{
+    const auto ead = host::catalogue::find("stdead");
+    if (!ead || !driver.exported("stdead")) return;
+    const int inputs = driver.named_channel_count({"stdnea", "stdnead"});
+    for (int ch = 0; ch < inputs; ++ch) plan.readings.push_back({*ead, {Argument(ch)}});
+}
+
+// A column's label: the call and the channel's name, if it has one.
+std::string label_of(const Driver& driver, const Call& reading)
+{
+    std::string label = format_call(reading.f, reading.args);
+    const std::string prefix(reading.f.convention == host::catalogue::Convention::Std ? "std" : "c");
+    const std::string stem = reading.f.stem;
+    const std::string name_stem = stem == "ead" || stem == "eadouble" ? "nead" : stem == "ea" ? "nea"
+                                  : stem == "eb" || stem == "ebdouble"   ? "neb"
+                                  : stem == "rsa"                        ? "nsa"
+                                  : stem == "rsad"                       ? "nsad"
+                                  : stem == "rsb"                        ? "nsb"
+                                                                         : "";
+    if (name_stem.empty()) return label;
+    const int channel = static_cast<int>(reading.args[0].number);
+    const auto name = driver.call(prefix + name_stem, {channel});
+    if (name && name->text && *name->text) label.append(" ").append(host::utf8_from_cp1252(name->text));
+    return label;
+}
+
+bool write_file(const std::string& path, const Recording& recording, void (*writer)(const Recording&, std::ostream&),
+                std::ostream& err)
+{
+    std::ofstream file(host::host_path(path), std::ios::binary);
+    if (file) writer(recording, file);
+    if (!file) {
+        err << "fictif-probe: record: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int run_record(const Driver& driver, const std::vector<std::string>& words, std::ostream& out, std::ostream& err)
+{
+    Plan plan;
+    std::string error;
+    if (!read_plan(driver, words, plan, error)) {
+        err << "fictif-probe: record: " << error << "\n";
+        return kExitUsage;
+    }
+    if (plan.readings.empty()) default_readings(driver, plan);
+    if (plan.readings.empty()) {
+        err << "fictif-probe: record: name a reading to record (" << driver.path() << " has no analog input)\n";
+        return kExitUsage;
+    }
+    // Check that the files can be written before spending the time.
+    for (const std::string* path : {&plan.csv, &plan.svg}) {
+        if (path->empty()) continue;
+        if (!std::ofstream(host::host_path(*path), std::ios::binary)) {
+            err << "fictif-probe: record: cannot write " << *path << "\n";
+            return kExitUsage;
+        }
+    }
+
+    Recording recording;
+    for (const Call& r : plan.readings) recording.labels.push_back(label_of(driver, r));
+    recording.unit = unit_in_name(recording.labels.front());
+    for (const auto& label : recording.labels)
+        if (unit_in_name(label) != recording.unit) recording.unit.clear();
+
+    const auto start = Clock::now();
+    const auto seconds_since_start = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    const auto at = [&](double s) { return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s)); };
+    const auto samples = static_cast<long>(plan.seconds * 1000 / plan.every_ms + 1e-9) + 1;
+    std::size_t next_change = 0;
+    for (long k = 0; k < samples; ++k) {
+        const double t = static_cast<double>(k) * plan.every_ms / 1000.0;
+        // The changes due by this sample, each at its own time.
+        while (next_change < plan.changes.size() && plan.changes[next_change].at <= t) {
+            std::this_thread::sleep_until(at(plan.changes[next_change].at));
+            for (const Call& w : plan.changes[next_change].writes) driver.call(w.f, w.args);
+            ++next_change;
+        }
+        std::this_thread::sleep_until(at(t));
+        recording.times.push_back(seconds_since_start());
+        std::vector<double> row;
+        for (const Call& r : plan.readings) row.push_back(driver.call(r.f, r.args)->number());
+        recording.rows.push_back(std::move(row));
+    }
+
+    if (plan.csv.empty() && plan.svg.empty()) write_csv(recording, out);
+    if (!plan.csv.empty() && !write_file(plan.csv, recording, write_csv, err)) return kExitUsage;
+    if (!plan.svg.empty() && !write_file(plan.svg, recording, write_svg, err)) return kExitUsage;
+    return kExitOk;
+}
+
+}  // namespace fictif::probe
