@@ -238,7 +238,9 @@ function(fictif_add_probe driver)
     ${probe}/panel.cpp
     ${probe}/record_command.cpp
     ${probe}/csv_output.cpp
-    ${probe}/svg_plot.cpp)
+    ${probe}/svg_plot.cpp
+    ${probe}/terminal.cpp
+    ${probe}/watch_command.cpp)
   target_include_directories(fictif_probe_commands PUBLIC ${probe})
   target_link_libraries(fictif_probe_commands PUBLIC fictif_host)
   fictif_kit_target_options(fictif_probe_commands)

@@ -21,6 +21,10 @@ int run_calls(const Driver& driver, const std::vector<std::string>& words, std::
 // (record_command.cpp): `words` are the options and calls after LIB.
 int run_record(const Driver& driver, const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 
+// A live panel of every channel in the terminal, with keys to change the
+// outputs (watch_command.cpp): `words` are the options after LIB.
+int run_watch(const Driver& driver, const std::vector<std::string>& words, std::ostream& err);
+
 // The conformance report.
 int run_check(const Driver& driver, bool json, std::ostream& out);
 

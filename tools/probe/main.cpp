@@ -28,6 +28,7 @@ const char kUsage[] =
     "       fictif-probe check [--json] [LIB]\n"
     "       fictif-probe record LIB [--every MS] --for S [--csv FILE] [--svg FILE]\n"
     "                    [OP ARG...]... [then OP ARG... at T]...\n"
+    "       fictif-probe watch LIB [--every MS]\n"
     "\n"
     "  show    the device panel: the device texts, then each channel's names and\n"
     "          its reading (inputs) or read-back (outputs) in every flavour\n"
@@ -40,6 +41,8 @@ const char kUsage[] =
     "          T s; samples the readings among them (default: every analog\n"
     "          input) every MS ms (default 100) for S s; CSV on the standard\n"
     "          output unless --csv or --svg (a plot) is given\n"
+    "  watch   a live panel of every channel, redrawn every MS ms (default 100);\n"
+    "          keys: a sets an analog output, 0-9 switches a relay, q quits\n"
     "\n"
     "  LIB     the driver library (default: the one installed with the probe)\n"
     "  --raw   print texts as the library's Windows-1252 bytes\n"
@@ -81,7 +84,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         // After "call LIB", every word is an export or an argument ("-1" too).
-        const bool in_call = !words.empty() && (words[0] == "call" || words[0] == "record") && words.size() >= 2;
+        const bool in_call = !words.empty() && (words[0] == "call" || words[0] == "record" || words[0] == "watch") && words.size() >= 2;
         if (options_end || in_call || a.rfind("--", 0) != 0) {
             words.push_back(a);
         } else if (a == "--") {
@@ -102,12 +105,12 @@ int main(int argc, char** argv)
     }
 
     std::string command = "show";
-    if (!words.empty() && (words[0] == "show" || words[0] == "call" || words[0] == "check" || words[0] == "record")) {
+    if (!words.empty() && (words[0] == "show" || words[0] == "call" || words[0] == "check" || words[0] == "record" || words[0] == "watch")) {
         command = words[0];
         words.erase(words.begin());
     }
     std::string path;
-    if (command == "call" || command == "record") {
+    if (command == "call" || command == "record" || command == "watch") {
         if (words.empty()) return usage_error(command + ": name the library, then the exports to call");
         path = words[0];
         words.erase(words.begin());
@@ -124,6 +127,7 @@ int main(int argc, char** argv)
     }
     if (command == "call") return run_calls(driver, words, std::cout, std::cerr);
     if (command == "record") return run_record(driver, words, std::cout, std::cerr);
+    if (command == "watch") return run_watch(driver, words, std::cerr);
     if ((command == "show" || command == "check") && !driver.has_any_export()) {
         std::cerr << "fictif-probe: " << path << " exports none of the driver interface\n";
         return kExitUsage;
