@@ -15,6 +15,7 @@ if(WIN32)
 endif()
 # The licence, and the notice of fast_float, which every driver compiles in.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/fictif)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/rc_charge.svg DESTINATION share/doc/fictif/docs)  # the README's picture
 install(FILES ${FICTIF_FAST_FLOAT_NOTICE} DESTINATION share/doc/fictif RENAME fast_float-copyright)
 # The driver kit, as sources a driver's project compiles with its own
 # toolchain, so that one install serves every target: the kit, the probe
