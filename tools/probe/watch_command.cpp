@@ -72,7 +72,7 @@ std::string shown(const std::optional<double>& v, const char* format = "%10.4f")
 std::size_t characters(const std::string& text)
 {
     std::size_t n = 0;
-    for (const unsigned char c : text) n += (c & 0xC0) != 0x80;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return n;
 }
 
