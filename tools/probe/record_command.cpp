@@ -120,6 +120,9 @@ bool read_plan(const Driver& driver, const std::vector<std::string>& words, Plan
         }
     }
     if (plan.changes.back().at < 0) return error = "'then' calls need 'at T'", false;
+    if (plan.changes.back().at > plan.seconds)
+        return error = "'at " + format_double(plan.changes.back().at) + "' is past the end of the recording (--for " +
+                       format_double(plan.seconds) + ")", false;
     return true;
 }
 
