@@ -143,12 +143,13 @@ TEST_F(RcCircuit, EachWriteOfTheGeneratorStartsAFreshCurve)
     set_e(10, false);
     switch_k(true, 10);
     follow(10, 6, 50);  // past 2.5 V
-    set_e(1, true);
-    const double falling = follow(1, 4, 40);
+    set_e(1, true);  // u_R turns negative: the capacitor gives back through R
+    follow(1, 4, 40);
+    EXPECT_LT(ead(2), 0.0);
     Span when{};
     EXPECT_EQ(timed(when, [&] { return sa(0, 2457); }), 2457);  // 6 V
     capacitor.change(when, 2457 * kVoltsPerCount);
-    EXPECT_GT(follow(2457 * kVoltsPerCount, 4, 40), falling);
+    follow(2457 * kVoltsPerCount, 4, 40);
 }
 
 TEST_F(RcCircuit, TheLogicInputSwitchesAt2_5Volts)
