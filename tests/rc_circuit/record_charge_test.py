@@ -53,12 +53,12 @@ def main():
     csv_path = os.path.join(args.work, "charge.csv")
     svg_path = os.path.join(args.work, "charge.svg")
     png_path = os.path.join(args.work, "charge.png")
-    for path in (csv_path, svg_path, png_path):
+    for path in (csv_path, svg_path, png_path, os.path.join(args.work, "volts.svg")):
         if os.path.exists(path):
             os.remove(path)
 
     record = probe + ["record", library, "--every", "50", "--for", "3", "--csv", csv_path, "--svg", svg_path,
-                      "stdsad", "0", str(E), "stdsb", "0", "1", "stdead", "1", "stdead", "2"]
+                      "stdsad", "0", str(E), "stdsb", "0", "1", "stdead", "1", "stdead", "2", "stdeb", "0"]
     done = subprocess.run(record, capture_output=True, text=True)
     if done.returncode != 0:
         fail("record exited with %d: %s%s" % (done.returncode, done.stdout, done.stderr))
@@ -66,7 +66,9 @@ def main():
     with open(csv_path, newline="", encoding="utf-8") as f:
         table = list(csv.reader(f))
     header, body = table[0], table[1:]
-    if header[0] != "t (s)" or len(header) != 3 or "condensateur" not in header[1]:
+    # The logic input's name has a comma: its field is quoted.
+    if header[0] != "t (s)" or len(header) != 4 or "condensateur" not in header[1] \
+            or header[3] != "stdeb(0) uC \u00e0 2,5 V ou plus":
         fail("header %r" % header)
     if len(body) != 61:
         fail("%d samples, not 61 (every 50 ms over 3 s)" % len(body))
@@ -77,6 +79,8 @@ def main():
     for (t, u_c), r in zip(rows, body):
         if abs(u_c + float(r[2]) - E) > 0.01:
             fail("u_C + u_R is not E at t = %s" % t)
+        if abs(u_c - 2.5) > 0.01 and r[3] != ("1" if u_c > 2.5 else "0"):
+            fail("the logic input reads %s with u_C = %s V" % (r[3], u_c))
     tau = fitted_time_constant(rows)
     print("fitted tau = %.4f s" % tau)
     if abs(tau - TAU) > 0.05 * TAU:
@@ -84,9 +88,19 @@ def main():
 
     with open(svg_path, encoding="utf-8") as f:
         svg = f.read()
-    for text in ("t (s)", ">V<", "tension uC du condensateur (V)", "<polyline"):
+    for text in ("t (s)", ">value<", "tension uC du condensateur (V)", "<polyline"):
         if text not in svg:
             fail("the SVG lacks %r" % text)
+    # Columns of one unit, the unit their names give, label the axis.
+    volts_path = os.path.join(args.work, "volts.svg")
+    done = subprocess.run(probe + ["record", library, "--for", "0.2", "--svg", volts_path, "stdead", "1", "stdead", "2"],
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        fail("record exited with %d: %s%s" % (done.returncode, done.stdout, done.stderr))
+    with open(volts_path, encoding="utf-8") as f:
+        if ">V<" not in f.read():
+            fail("the axis of two readings in volts is not labelled V")
+
     done = subprocess.run([args.rsvg_convert, "-o", png_path, svg_path], capture_output=True, text=True)
     if done.returncode != 0:
         fail("rsvg-convert exited with %d: %s" % (done.returncode, done.stderr))
