@@ -222,7 +222,8 @@ function(fictif_add_probe driver)
   target_include_directories(fictif_host PUBLIC ${host})
   target_link_libraries(fictif_host PUBLIC fictif_headers ${CMAKE_DL_LIBS})
   if(WIN32)
-    target_link_libraries(fictif_host PUBLIC version)  # the version resource of a library file
+    # The version resource of a library file; the wide command line.
+    target_link_libraries(fictif_host PUBLIC version shell32)
   endif()
   fictif_kit_target_options(fictif_host)
   fictif_warnings(fictif_host)
@@ -233,6 +234,7 @@ function(fictif_add_probe driver)
     ${probe}/arguments.cpp
     ${probe}/call_command.cpp
     ${probe}/check_command.cpp
+    ${probe}/command_line.cpp
     ${probe}/driver.cpp
     ${probe}/format.cpp
     ${probe}/panel.cpp

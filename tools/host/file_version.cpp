@@ -1,5 +1,7 @@
 #include "file_version.h"
 
+#include "dynamic_library.h"
+
 #ifdef _WIN32
 #include <windows.h>
 
@@ -11,11 +13,12 @@ namespace fictif::host {
 #ifdef _WIN32
 std::optional<FileVersion> file_version(const std::string& path)
 {
+    const std::filesystem::path file = native_path(path);
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
     if (size == 0) return std::nullopt;
     std::vector<char> data(size);
-    if (!GetFileVersionInfoA(path.c_str(), 0, size, data.data())) return std::nullopt;
+    if (!GetFileVersionInfoW(file.c_str(), 0, size, data.data())) return std::nullopt;
     FileVersion v;
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;

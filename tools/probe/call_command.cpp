@@ -70,6 +70,7 @@ int run_calls(const Driver& driver, const std::vector<std::string>& words, std::
         calls.push_back(std::move(call));
     }
 
+    out << "library: " << driver.loaded_path() << "\n";
     for (const Call& call : calls) {
         std::vector<Argument> args;
         for (std::size_t a = 0; a < call.words.size(); ++a) {

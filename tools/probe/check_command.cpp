@@ -237,7 +237,7 @@ int run_check(const Driver& driver, bool json, std::ostream& out)
     c.run("floating point", "floating point", "calls raise no exception under a Pascal host's settings", &Checker::floating_point);
     for (const auto& [write, args] : saved) driver.call(write, args);
 
-    print_findings(driver.path(), c.findings, json, out);
+    print_findings(driver.loaded_path(), c.findings, json, out);
     return std::any_of(c.findings.begin(), c.findings.end(), [](const Finding& f) { return !f.ok; }) ? kExitFindings : kExitOk;
 }
 

@@ -1,6 +1,7 @@
 #include "driver.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "safe_read.h"
@@ -57,9 +58,12 @@ int Driver::named_channel_count(const std::vector<std::string>& name_exports) co
     return count;
 }
 
-std::string explain_load_failure(const std::string& path, const std::string& loader_error)
+std::string explain_load_failure(const std::string& path, const host::DynamicLibrary& failed)
 {
-    std::ifstream file(host::host_path(path), std::ios::binary);
+    const std::filesystem::path file_path = host::native_path(path);
+    std::error_code error;
+    if (std::filesystem::is_directory(file_path, error)) return path + ": is a directory";
+    std::ifstream file(file_path, std::ios::binary);
     if (!file) return path + ": no such file";
     unsigned char head[0x200] = {};
     file.read(reinterpret_cast<char*>(head), sizeof head);
@@ -90,7 +94,7 @@ std::string explain_load_failure(const std::string& path, const std::string& loa
     } else {
         return path + ": not a shared library";
     }
-    return path + ": cannot be loaded: " + loader_error;
+    return path + ": cannot be loaded: " + failed.error();
 }
 
 }  // namespace fictif::probe

@@ -22,6 +22,8 @@ public:
     bool loaded() const { return library_.loaded(); }
     const std::string& error() const { return library_.error(); }
     const std::string& path() const { return path_; }
+    // The full path of the file loaded, as the loader reports it.
+    std::string loaded_path() const { return library_.loaded_path(); }
     const host::DynamicLibrary& library() const { return library_; }
 
     // Whether the library exports at least one name of the interface.
@@ -46,7 +48,7 @@ private:
 };
 
 // Why `path` cannot be opened as a driver, in words for the user.
-std::string explain_load_failure(const std::string& path, const std::string& loader_error);
+std::string explain_load_failure(const std::string& path, const host::DynamicLibrary& failed);
 
 }  // namespace fictif::probe
 

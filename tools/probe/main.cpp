@@ -5,14 +5,9 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include <filesystem>
 
+#include "command_line.h"
 #include "commands.h"
 #include "driver.h"
 #include "dynamic_library.h"
@@ -52,16 +47,19 @@ const char kUsage[] =
     "Exit status: 0 done, 1 check found faults, 2 bad input (no such library,\n"
     "unknown export, wrong arguments).\n";
 
-// The library built or installed with the probe: beside it, or in ../lib.
+// The library built or installed with the probe: beside it, or (not on
+// Windows) in ../lib; nothing when neither exists.
 std::string default_library()
 {
-    const std::string beside = fictif::host::beside_program(FICTIF_LIBRARY_FILE);
-#ifdef _WIN32
-    return beside;
-#else
-    const std::string installed = fictif::host::program_directory() + "/../lib/" FICTIF_LIBRARY_FILE;
-    return access(beside.c_str(), F_OK) == 0 ? beside : installed;
+    std::vector<std::string> places = {fictif::host::beside_program(FICTIF_LIBRARY_FILE)};
+#ifndef _WIN32
+    places.push_back(fictif::host::program_directory() + "/../lib/" FICTIF_LIBRARY_FILE);
 #endif
+    for (const auto& place : places) {
+        std::error_code error;
+        if (std::filesystem::exists(fictif::host::native_path(place), error)) return place;
+    }
+    return "";
 }
 
 int usage_error(const std::string& message)
@@ -74,15 +72,12 @@ int usage_error(const std::string& message)
 
 int main(int argc, char** argv)
 {
-#ifdef _WIN32
-    SetConsoleOutputCP(CP_UTF8);           // names are printed as UTF-8
-    _setmode(_fileno(stdout), _O_BINARY);  // the bytes as written, "\n" line ends
-#endif
+    use_utf8_output();
+    const std::vector<std::string> arguments = command_line_arguments(argc, argv);
     std::vector<std::string> words;
     bool raw = false, json = false;
     bool options_end = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+    for (const std::string& a : arguments) {
         // After "call LIB", every word is an export or an argument ("-1" too).
         const bool in_call = !words.empty() && (words[0] == "call" || words[0] == "record" || words[0] == "watch") && words.size() >= 2;
         if (options_end || in_call || a.rfind("--", 0) != 0) {
@@ -118,11 +113,12 @@ int main(int argc, char** argv)
     } else {
         if (words.size() > 1) return usage_error("unexpected argument '" + words[1] + "'");
         path = words.empty() ? default_library() : words[0];
+        if (path.empty()) return usage_error("no LIB given; looked for " FICTIF_LIBRARY_FILE " beside the probe");
     }
 
     const Driver driver(path);
     if (!driver.loaded()) {
-        std::cerr << "fictif-probe: " << explain_load_failure(path, driver.error()) << "\n";
+        std::cerr << "fictif-probe: " << explain_load_failure(path, driver.library()) << "\n";
         return kExitUsage;
     }
     if (command == "call") return run_calls(driver, words, std::cout, std::cerr);

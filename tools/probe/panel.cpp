@@ -57,8 +57,9 @@ std::string device_text(const Driver& driver, const char* name, bool raw)
 
 void show_panel(const Driver& driver, bool raw, std::ostream& out)
 {
+    out << "library: " << driver.loaded_path() << "\n";
     out << device_text(driver, "stdtitre", raw) << "\n" << device_text(driver, "stddetail", raw) << "\n";
-    if (const auto version = host::file_version(driver.path())) {
+    if (const auto version = host::file_version(driver.loaded_path())) {
         out << "Version " << version->file_version << " (" << version->product_name << " " << version->product_version
             << ", " << version->original_name << ")\n";
     }
@@ -81,7 +82,7 @@ void show_panel(const Driver& driver, bool raw, std::ostream& out)
 
 void show_panel_json(const Driver& driver, std::ostream& out)
 {
-    out << "{\n  \"library\": " << json_string(driver.path()) << ",\n";
+    out << "{\n  \"library\": " << json_string(driver.loaded_path()) << ",\n";
     out << "  \"title\": " << json_string(device_text(driver, "stdtitre", false)) << ",\n";
     out << "  \"detail\": " << json_string(device_text(driver, "stddetail", false));
     for (const ChannelKind& kind : channel_kinds) {
