@@ -237,9 +237,11 @@ function(fictif_add_probe driver)
     ${probe}/command_line.cpp
     ${probe}/driver.cpp
     ${probe}/format.cpp
+    ${probe}/isolation.cpp
     ${probe}/panel.cpp
     ${probe}/record_command.cpp
     ${probe}/csv_output.cpp
+    ${probe}/supervisor.cpp
     ${probe}/svg_plot.cpp
     ${probe}/terminal.cpp
     ${probe}/watch_command.cpp)

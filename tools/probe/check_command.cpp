@@ -9,7 +9,9 @@
 #include "fictif.h"
 #include "format.h"
 #include "fp_traps.h"
+#include "isolation.h"
 #include "safe_read.h"
+#include "supervisor.h"
 #if defined(_WIN32) && defined(__i386__)
 #include "measured_call.h"
 #endif
@@ -21,6 +23,20 @@ namespace catalogue = host::catalogue;
 using catalogue::Function;
 using Result = std::optional<host::Value>;
 
+// A finding as it travels from the worker: "ok" and "checked" as 0 or 1,
+// then the topic, a tab and the detail.
+std::string encode_finding(const Finding& f)
+{
+    return std::string(f.ok ? "1" : "0") + (f.checked ? "1" : "0") + f.topic + "\t" + f.detail;
+}
+
+std::optional<Finding> decode_finding(const std::string& text)
+{
+    const auto tab = text.find('\t');
+    if (text.size() < 2 || tab == std::string::npos) return std::nullopt;
+    return Finding{text[0] == '1', text.substr(2, tab - 2), text.substr(tab + 1), text[1] == '1'};
+}
+
 struct Checker {
     const Driver& driver;
     std::map<Channels, int> channels;  // named channels from 0, by kind
@@ -28,16 +44,23 @@ struct Checker {
     std::string topic;
     int passed = 0, failed = 0;
 
+    // Each finding goes to the probe as soon as it is made, so that those
+    // made before a crash are kept.
+    void add(Finding f)
+    {
+        isolation::report({"finding", encode_finding(f)});
+        findings.push_back(std::move(f));
+    }
     void run(const char* detail, const char* summary, const char* what, void (Checker::*checks)())
     {
         topic = detail, passed = failed = 0;
         (this->*checks)();
-        if (passed + failed == 0) findings.push_back({true, summary, "not checked: the library has none of these operations", false});
-        else findings.push_back({failed == 0, summary, std::to_string(passed) + " of " + std::to_string(passed + failed) + " " + what});
+        if (passed + failed == 0) add({true, summary, "not checked: the library has none of these operations", false});
+        else add({failed == 0, summary, std::to_string(passed) + " of " + std::to_string(passed + failed) + " " + what});
     }
     void expect(bool ok, const std::string& failure)
     {
-        if (!ok) findings.push_back({false, topic, failure});
+        if (!ok) add({false, topic, failure});
         ++(ok ? passed : failed);
     }
 
@@ -95,6 +118,9 @@ struct Checker {
         for (const auto& name : catalogue::export_names(true)) {
             const void* entry = driver.library().symbol(name);
             if (const auto f = catalogue::find(name); f && entry) {
+                std::vector<Argument> sample;
+                for (std::size_t i = 0; i < f->args.size(); ++i) sample.push_back(i == 0 ? 0 : 1);
+                const isolation::GuardedCall guard(format_call(*f, sample));
                 const std::string fault = host::convention_fault(entry, *f);
                 expect(fault.empty(), name + " " + fault);
             }
@@ -204,9 +230,33 @@ struct Checker {
     }
 };
 
+
+// The topics in the order they are checked: the detail a failure names,
+// the summary, what the tally counts, and the checks.
+struct Topic {
+    const char* detail;
+    const char* summary;
+    const char* what;
+    void (Checker::*checks)();
+};
+const std::vector<Topic> topics = {
+    {"export", "exports", "names present", &Checker::exports},
+#ifdef _WIN32
+    {"alias", "aliases", "decorated names at their plain name's entry", &Checker::aliases},
+#endif
+#if defined(_WIN32) && defined(__i386__)
+    {"stack", "stack balance", "functions keep their calling convention", &Checker::stack_balance},
+#endif
+    {"text", "texts", "text results non-null and terminated", &Checker::texts},
+    {"input", "inputs", "input readings answer and agree across flavours", &Checker::inputs},
+    {"output", "outputs", "writes return their value and read back (previous values restored)", &Checker::outputs},
+    {"error value", "error values", "answers for channels out of range are the error values", &Checker::error_values},
+    {"floating point", "floating point", "calls raise no exception under a Pascal host's settings", &Checker::floating_point},
+};
+
 }  // namespace
 
-int run_check(const Driver& driver, bool json, std::ostream& out)
+void run_check_topics(const Driver& driver, std::size_t from)
 {
     Checker c{driver, {}, {}, {}};
     for (const auto& kind : channel_kinds) {
@@ -223,22 +273,42 @@ int run_check(const Driver& driver, bool json, std::ostream& out)
         for (int ch = 0; first && write && read && write->flavour == catalogue::Flavour::Native && ch < c.channels[w.kind]; ++ch)
             saved.push_back({*write, {ch, driver.call(*read, {ch})->number()}});
     }
-    c.run("export", "exports", "names present", &Checker::exports);
-#ifdef _WIN32
-    c.run("alias", "aliases", "decorated names at their plain name's entry", &Checker::aliases);
-#endif
-#if defined(_WIN32) && defined(__i386__)
-    c.run("stack", "stack balance", "functions keep their calling convention", &Checker::stack_balance);
-#endif
-    c.run("text", "texts", "text results non-null and terminated", &Checker::texts);
-    c.run("input", "inputs", "input readings answer and agree across flavours", &Checker::inputs);
-    c.run("output", "outputs", "writes return their value and read back (previous values restored)", &Checker::outputs);
-    c.run("error value", "error values", "answers for channels out of range are the error values", &Checker::error_values);
-    c.run("floating point", "floating point", "calls raise no exception under a Pascal host's settings", &Checker::floating_point);
+    for (std::size_t i = from; i < topics.size(); ++i) {
+        isolation::report({"topic", std::to_string(i)});
+        c.run(topics[i].detail, topics[i].summary, topics[i].what, topics[i].checks);
+    }
     for (const auto& [write, args] : saved) driver.call(write, args);
+    isolation::report({"done", ""});
+}
 
-    print_findings(driver.loaded_path(), c.findings, json, out);
-    return std::any_of(c.findings.begin(), c.findings.end(), [](const Finding& f) { return !f.ok; }) ? kExitFindings : kExitOk;
+int run_check(const std::vector<std::string>& arguments, bool json, double timeout_seconds, std::ostream& out)
+{
+    std::vector<Finding> findings;
+    std::string library;
+    // A worker checks the topics from `from` on; after a crash or a hang the
+    // next worker goes on with the topic after it.
+    for (std::size_t from = 0; from < topics.size();) {
+        const WorkerEnd end = run_worker({isolation::kFromTopicOption, std::to_string(from)}, arguments, timeout_seconds);
+        std::optional<std::size_t> current;
+        bool done = false;
+        for (const auto& m : end.messages) {
+            if (m.kind == "library") library = m.text;
+            else if (m.kind == "topic") current = std::stoul(m.text);
+            else if (m.kind == "done") done = true;
+            else if (const auto f = m.kind == "finding" ? decode_finding(m.text) : std::nullopt) findings.push_back(*f);
+        }
+        if (end.fault.empty() && !done) return end.exit_status;  // bad input: the worker said why
+        if (end.fault.empty()) break;
+        if (!current) {
+            // Before the first topic: loading the library or counting its channels.
+            findings.push_back({false, "library", end.fault});
+            break;
+        }
+        findings.push_back({false, topics[*current].summary, end.fault});
+        from = *current + 1;
+    }
+    print_findings(library, findings, json, out);
+    return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return !f.ok; }) ? kExitFindings : kExitOk;
 }
 
 }  // namespace fictif::probe

@@ -25,8 +25,13 @@ int run_record(const Driver& driver, const std::vector<std::string>& words, std:
 // outputs (watch_command.cpp): `words` are the options after LIB.
 int run_watch(const Driver& driver, const std::vector<std::string>& words, std::ostream& err);
 
-// The conformance report.
-int run_check(const Driver& driver, bool json, std::ostream& out);
+// The conformance report, made by workers (the probe run again with
+// `arguments`, its own command line) that each check topics of it.
+int run_check(const std::vector<std::string>& arguments, bool json, double timeout_seconds, std::ostream& out);
+
+// In a worker: checks the topics from the `from`th on and reports each
+// finding to the probe.
+void run_check_topics(const Driver& driver, std::size_t from);
 
 }  // namespace fictif::probe
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "format.h"
+#include "isolation.h"
 #include "safe_read.h"
 
 namespace fictif::probe {
@@ -33,6 +35,7 @@ std::optional<host::Value> Driver::call(const host::catalogue::Function& f, cons
         default: values.push_back(host::Value::of_text(args[i].text.c_str()));
         }
     }
+    const isolation::GuardedCall guard(format_call(f, args));
     return host::invoke(address, f, values);
 }
 

@@ -7,11 +7,16 @@
 
 #include <filesystem>
 
+#include <optional>
+
+#include "arguments.h"
 #include "command_line.h"
 #include "commands.h"
 #include "driver.h"
 #include "dynamic_library.h"
+#include "isolation.h"
 #include "panel.h"
+#include "supervisor.h"
 
 namespace {
 
@@ -24,6 +29,7 @@ const char kUsage[] =
     "       fictif-probe record LIB [--every MS] --for S [--csv FILE] [--svg FILE]\n"
     "                    [OP ARG...]... [then OP ARG... at T]...\n"
     "       fictif-probe watch LIB [--every MS]\n"
+    "  options of every command: [--timeout SECONDS]\n"
     "\n"
     "  show    the device panel: the device texts, then each channel's names and\n"
     "          its reading (inputs) or read-back (outputs) in every flavour\n"
@@ -42,6 +48,9 @@ const char kUsage[] =
     "  LIB     the driver library (default: the one installed with the probe)\n"
     "  --raw   print texts as the library's Windows-1252 bytes\n"
     "  --json  print the panel or the report as JSON\n"
+    "  --timeout SECONDS\n"
+    "          how long a driver call may take before it counts as hung (default 2);\n"
+    "          a call that crashes or hangs is reported by name and exits 1\n"
     "  --help, --version\n"
     "\n"
     "Exit status: 0 done, 1 check found faults, 2 bad input (no such library,\n"
@@ -77,7 +86,17 @@ int main(int argc, char** argv)
     std::vector<std::string> words;
     bool raw = false, json = false;
     bool options_end = false;
-    for (const std::string& a : arguments) {
+    double timeout = isolation::kDefaultTimeoutSeconds;
+    std::optional<std::intptr_t> report_channel;  // set in a worker
+    std::size_t from_topic = 0;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        // An option's value: "--timeout 0.5" or "--timeout=0.5".
+        const auto value_of = [&](const std::string& option) -> std::optional<std::string> {
+            if (a.rfind(option + "=", 0) == 0) return a.substr(option.size() + 1);
+            if (a == option && i + 1 < arguments.size()) return arguments[++i];
+            return std::nullopt;
+        };
         // After "call LIB", every word is an export or an argument ("-1" too).
         const bool in_call = !words.empty() && (words[0] == "call" || words[0] == "record" || words[0] == "watch") && words.size() >= 2;
         if (options_end || in_call || a.rfind("--", 0) != 0) {
@@ -94,6 +113,15 @@ int main(int argc, char** argv)
             raw = true;
         } else if (a == "--json") {
             json = true;
+        } else if (a == "--timeout" || a.rfind("--timeout=", 0) == 0) {
+            const auto v = value_of("--timeout");
+            const auto seconds = v ? read_double(*v) : std::nullopt;
+            if (!seconds || !(*seconds > 0 && *seconds <= 86400)) return usage_error("--timeout takes a number of seconds, more than 0");
+            timeout = *seconds;
+        } else if (const auto channel = value_of(isolation::kReportOption)) {
+            report_channel = static_cast<std::intptr_t>(std::stoll(*channel));
+        } else if (const auto from = value_of(isolation::kFromTopicOption)) {
+            from_topic = static_cast<std::size_t>(std::stoul(*from));
         } else {
             return usage_error("unknown option " + a);
         }
@@ -116,20 +144,45 @@ int main(int argc, char** argv)
         if (path.empty()) return usage_error("no LIB given; looked for " FICTIF_LIBRARY_FILE " beside the probe");
     }
 
-    const Driver driver(path);
-    if (!driver.loaded()) {
-        std::cerr << "fictif-probe: " << explain_load_failure(path, driver.library()) << "\n";
-        return kExitUsage;
+    // The probe runs no driver code itself: a worker does, and the probe
+    // reports a crash or a hang in it.
+    if (!report_channel) {
+        if (command == "check") return run_check(arguments, json, timeout, std::cout);
+        const WorkerEnd end = run_worker({}, arguments, timeout);
+        if (end.fault.empty()) return end.exit_status;
+        std::cerr << "fictif-probe: " << end.fault << "\n";
+        return kExitFindings;
     }
-    if (command == "call") return run_calls(driver, words, std::cout, std::cerr);
-    if (command == "record") return run_record(driver, words, std::cout, std::cerr);
-    if (command == "watch") return run_watch(driver, words, std::cerr);
-    if ((command == "show" || command == "check") && !driver.has_any_export()) {
-        std::cerr << "fictif-probe: " << path << " exports none of the driver interface\n";
-        return kExitUsage;
+    isolation::start_worker(*report_channel, timeout);
+    std::optional<Driver> loaded;
+    {
+        const isolation::GuardedCall guard("loading " + path);
+        loaded.emplace(path);
     }
-    if (command == "check") return run_check(driver, json, std::cout);
-    if (json) show_panel_json(driver, std::cout);
-    else show_panel(driver, raw, std::cout);
-    return kExitOk;
+    const int status = [&] {
+        const Driver& driver = *loaded;
+        if (!driver.loaded()) {
+            std::cerr << "fictif-probe: " << explain_load_failure(path, driver.library()) << "\n";
+            return kExitUsage;
+        }
+        if (command == "call") return run_calls(driver, words, std::cout, std::cerr);
+        if (command == "record") return run_record(driver, words, std::cout, std::cerr);
+        if (command == "watch") return run_watch(driver, words, std::cerr);
+        if ((command == "show" || command == "check") && !driver.has_any_export()) {
+            std::cerr << "fictif-probe: " << path << " exports none of the driver interface\n";
+            return kExitUsage;
+        }
+        if (command == "check") {
+            isolation::report({"library", driver.loaded_path()});
+            run_check_topics(driver, from_topic);
+            return kExitOk;
+        }
+        if (json) show_panel_json(driver, std::cout);
+        else show_panel(driver, raw, std::cout);
+        return kExitOk;
+    }();
+    std::cout.flush();
+    const isolation::GuardedCall guard("unloading " + path);
+    loaded.reset();
+    return status;
 }
