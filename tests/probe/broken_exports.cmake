@@ -32,3 +32,18 @@ function(fictif_write_broken_exports def out flavour)
   string(REGEX REPLACE "\n    cnsb;?\n" "\n" text "${text}")
   file(WRITE "${out}" "${text}")
 endfunction()
+
+# fictif_write_classless_exports(<def> <out> <flavour> <library file name>)
+# The real export list without the DllClass symbols: a driver that gives a
+# host everything it resolves, as a C or MSVC-built driver would.
+function(fictif_write_classless_exports def out flavour file_name)
+  if(flavour STREQUAL "elf")
+    fictif_write_version_script("${def}" "${out}.tmp")
+  else()
+    fictif_write_def("${def}" "${out}.tmp" ${file_name} ${flavour})
+  endif()
+  file(READ "${out}.tmp" text)
+  file(REMOVE "${out}.tmp")
+  string(REGEX REPLACE "\n    _Z[A-Z]*8DllClass[A-Za-z0-9]*;?" "" text "${text}")
+  file(WRITE "${out}" "${text}")
+endfunction()

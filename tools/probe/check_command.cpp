@@ -2,8 +2,11 @@
 // topic's checks give a finding for each failure and one tally; a topic
 // that had nothing to check says so rather than passing.
 #include <algorithm>
+#include <cmath>
+#include <iostream>
 #include <map>
 
+#include "arguments.h"
 #include "check_rules.h"
 #include "commands.h"
 #include "fictif.h"
@@ -39,9 +42,11 @@ std::optional<Finding> decode_finding(const std::string& text)
 
 struct Checker {
     const Driver& driver;
+    CheckOptions options;
     std::map<Channels, int> channels;  // named channels from 0, by kind
     std::vector<Finding> findings;
     std::string topic;
+    std::string not_checked;  // why a topic checked nothing, when not for want of operations
     int passed = 0, failed = 0;
 
     // Each finding goes to the probe as soon as it is made, so that those
@@ -54,8 +59,9 @@ struct Checker {
     void run(const char* detail, const char* summary, const char* what, void (Checker::*checks)())
     {
         topic = detail, passed = failed = 0;
+        not_checked = "the library has none of these operations";
         (this->*checks)();
-        if (passed + failed == 0) add({true, summary, "not checked: the library has none of these operations", false});
+        if (passed + failed == 0) add({true, summary, "not checked: " + not_checked, false});
         else add({failed == 0, summary, std::to_string(passed) + " of " + std::to_string(passed + failed) + " " + what});
     }
     void expect(bool ok, const std::string& failure)
@@ -73,6 +79,22 @@ struct Checker {
         return found;
     }
     static bool is_text(const Function& f) { return f.flavour == catalogue::Flavour::Text; }
+    // sa, sad, sb and their flavours write an output.
+    static bool writes(const Function& f) { return f.stem[0] == 's'; }
+    bool may_call(const Function& f) const { return !(options.read_only && writes(f)); }
+    bool agree(double a, double b) const
+    {
+        if (a == b || (std::isnan(a) && std::isnan(b))) return true;
+        const double bound = options.absolute_tolerance + options.relative_tolerance * std::max(std::fabs(a), std::fabs(b));
+        return std::fabs(a - b) <= bound;
+    }
+    // A reading `f` gave, as a number (a text flavour's text read back).
+    static std::optional<double> number_of(const Function& f, const Result& v)
+    {
+        if (!v) return std::nullopt;
+        if (!is_text(f)) return v->number();
+        return read_double(text_of(v));
+    }
     // A text result, read without trusting it, or why it is none.
     static std::string text_fault(const Result& v)
     {
@@ -100,7 +122,11 @@ struct Checker {
 #else
         const bool decorated = false;  // ELF cannot export name@N
 #endif
-        for (const auto& name : catalogue::export_names(decorated)) expect(driver.library().symbol(name), "missing: " + name);
+        const auto& class_names = catalogue::class_exports();
+        for (const auto& name : catalogue::export_names(decorated)) {
+            const bool of_class = std::find(class_names.begin(), class_names.end(), name) != class_names.end();
+            if (!(of_class && options.host_profile)) expect(driver.library().symbol(name), "missing: " + name);
+        }
     }
 
     void aliases()
@@ -139,7 +165,8 @@ struct Checker {
         for (int ch = 0; ch <= most + 1; ++ch) tried.push_back(ch);
         tried.push_back(INT_MAX);
         for (const auto& f : catalogue::functions()) {
-            if ((f.result != catalogue::Kind::Name && f.result != catalogue::Kind::Text) || !driver.exported(f.name)) continue;
+            if ((f.result != catalogue::Kind::Name && f.result != catalogue::Kind::Text) || !driver.exported(f.name) || !may_call(f))
+                continue;
             for (const int ch : tried) {
                 // Writes go to channels with no output behind them, where a
                 // driver stores nothing; the outputs are checked apart.
@@ -161,26 +188,45 @@ struct Checker {
                     const double reading = driver.call(*base, {ch})->number();
                     if (r.zero_or_one) expect(reading == 0 || reading == 1, format_call(*base, {ch}) + " is " + format_double(reading) + ", not 0 or 1");
                     else expect(reading != error_value(*base), format_call(*base, {ch}) + " gives the error value");
-                    for (const auto& f : exported(p, r.flavours))
-                        expect(answers(f, driver.call(f, {ch}), reading),
-                               format_call(f, {ch}) + (is_text(f) ? " is not " + shown(f, reading) : " differs from " + base->name));
+                    for (const auto& f : exported(p, r.flavours)) {
+                        const Result v = driver.call(f, {ch});
+                        const auto got = number_of(f, v);
+                        const bool ok = is_text(f) && options.absolute_tolerance == 0 && options.relative_tolerance == 0
+                                            ? answers(f, v, reading)
+                                            : got && agree(*got, is_text(f) ? static_cast<float>(reading) : reading);
+                        expect(ok, format_call(f, {ch}) + " gives " + shown(f, v) + ", " + format_call(*base, {ch}) + " gave " +
+                                       shown(*base, reading) + tolerance_text());
+                    }
                 }
             }
         }
     }
 
+    std::string tolerance_text() const
+    {
+        if (options.absolute_tolerance == 0 && options.relative_tolerance == 0) return "";
+        return " (beyond the tolerance " + format_double(options.absolute_tolerance) + "," + format_double(options.relative_tolerance) + ")";
+    }
+
     void outputs()
     {
+        if (options.read_only) {
+            not_checked = "--read-only writes nothing";
+            return;
+        }
         for (const auto& w : rules::writes) {
             const auto read = driver.exported("std" + w.read_back);
             for (const std::string p : {"std", "c"}) {
                 const auto f = driver.exported(p + w.stem);
                 for (int ch = 0; f && read && ch < channels[w.kind]; ++ch) {
                     const std::vector<Argument> args = {ch, w.value};
-                    expect(answers(*f, driver.call(*f, args), w.returns),
-                           format_call(*f, args) + (is_text(*f) ? " is not " : " does not return ") + shown(*f, w.returns));
-                    expect(driver.call(*read, {ch})->number() == w.reads, format_call(*read, {ch}) + " does not read back " +
-                               format_double(w.reads) + " after " + (w.shown_with_value ? format_call(*f, args) : f->name));
+                    const Result returned = driver.call(*f, args);
+                    expect(answers(*f, returned, w.returns), format_call(*f, args) + " gives " + shown(*f, returned) + ", not " +
+                                                                 shown(*f, w.returns));
+                    const double back = driver.call(*read, {ch})->number();
+                    expect(back == w.reads, format_call(*read, {ch}) + " reads back " + format_double(back) + ", not " +
+                                                format_double(w.reads) + ", after " +
+                                                (w.shown_with_value ? format_call(*f, args) : f->name));
                 }
             }
         }
@@ -192,6 +238,7 @@ struct Checker {
             for (const auto& e : rules::error_values) {
                 for (const auto& f : exported(p, e.stems)) {
                     for (int ch : e.channels) {
+                        if (!may_call(f)) continue;
                         ch = ch == rules::kFirstUnnamed ? channels[e.kind] : ch;
                         const Result v = driver.call(f, f.args.size() == 2 ? std::vector<Argument>{ch, e.value} : std::vector<Argument>{ch});
                         const std::string q = is_text(f) ? "\"" : "";
@@ -216,7 +263,8 @@ struct Checker {
         host::TrapCatcher catcher;
         for (const auto& f : catalogue::functions()) {
             const bool native = f.flavour == catalogue::Flavour::Native;
-            if (!driver.exported(f.name) || f.args.empty() || (native && f.args.back() != catalogue::Kind::Double)) continue;
+            if (!driver.exported(f.name) || f.args.empty() || (native && f.args.back() != catalogue::Kind::Double) || !may_call(f))
+                continue;
             for (const Argument& h : is_text(f) ? rules::hostile_texts : rules::hostile_doubles) {
                 std::vector<std::vector<Argument>> calls = {f.args.size() == 1 ? std::vector{h} : std::vector<Argument>{0, h}};
                 if (f.args.size() == 2 && !native) calls.push_back({h, 1});
@@ -256,18 +304,22 @@ const std::vector<Topic> topics = {
 
 }  // namespace
 
-void run_check_topics(const Driver& driver, std::size_t from)
+void run_check_topics(const Driver& driver, std::size_t from, const CheckOptions& options)
 {
-    Checker c{driver, {}, {}, {}};
+    Checker c{driver, options, {}, {}, {}, {}};
     for (const auto& kind : channel_kinds) {
         std::vector<std::string> names;
         for (const auto& stem : kind.name_stems) names.insert(names.end(), {"std" + stem, "c" + stem});
         c.channels[kind.kind] = driver.named_channel_count(names);
     }
+    const auto& all = catalogue::functions();
+    if (!options.read_only && from == 0 &&
+        std::any_of(all.begin(), all.end(), [&](const Function& f) { return Checker::writes(f) && driver.exported(f.name); }))
+        std::cerr << "fictif-probe: check writes to the outputs and relays and restores them after; --read-only writes nothing\n";
     // What the outputs hold is put back after the check, by each native
     // write of the write table given what its read-back gives now.
     std::vector<std::pair<Function, std::vector<Argument>>> saved;
-    for (const auto& w : rules::writes) {
+    for (const auto& w : options.read_only ? std::vector<rules::Write>{} : rules::writes) {
         const auto write = driver.exported("std" + w.stem), read = driver.exported("std" + w.read_back);
         const bool first = std::none_of(saved.begin(), saved.end(), [&](const auto& s) { return s.first.stem == w.stem; });
         for (int ch = 0; first && write && read && write->flavour == catalogue::Flavour::Native && ch < c.channels[w.kind]; ++ch)

@@ -29,9 +29,18 @@ int run_watch(const Driver& driver, const std::vector<std::string>& words, std::
 // `arguments`, its own command line) that each check topics of it.
 int run_check(const std::vector<std::string>& arguments, bool json, double timeout_seconds, std::ostream& out);
 
+// What a check covers.
+struct CheckOptions {
+    bool host_profile = false;  // the functions and their aliases only, not the class's symbols
+    bool read_only = false;     // no call that writes an output
+    // Two readings of an input agree when they differ by at most
+    // absolute + relative × the larger magnitude; 0, 0: exactly.
+    double absolute_tolerance = 0, relative_tolerance = 0;
+};
+
 // In a worker: checks the topics from the `from`th on and reports each
 // finding to the probe.
-void run_check_topics(const Driver& driver, std::size_t from);
+void run_check_topics(const Driver& driver, std::size_t from, const CheckOptions& options);
 
 }  // namespace fictif::probe
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
 #include <filesystem>
 
 #include <optional>
@@ -25,7 +26,8 @@ using namespace fictif::probe;
 const char kUsage[] =
     "usage: fictif-probe [show] [--raw] [--json] [LIB]\n"
     "       fictif-probe call LIB OP [ARG...] [OP [ARG...]]...\n"
-    "       fictif-probe check [--json] [LIB]\n"
+    "       fictif-probe check [--json] [--profile host|full] [--read-only]\n"
+    "                          [--tolerance ABS[,REL]] [LIB]\n"
     "       fictif-probe record LIB [--every MS] --for S [--csv FILE] [--svg FILE]\n"
     "                    [OP ARG...]... [then OP ARG... at T]...\n"
     "       fictif-probe watch LIB [--every MS]\n"
@@ -48,6 +50,12 @@ const char kUsage[] =
     "  LIB     the driver library (default: the one installed with the probe)\n"
     "  --raw   print texts as the library's Windows-1252 bytes\n"
     "  --json  print the panel or the report as JSON\n"
+    "  --profile host   check only what a host resolves: the 66 functions and their\n"
+    "          decorated names (full, the default: also the DllClass symbols)\n"
+    "  --read-only      call no function that writes an output (a driver with\n"
+    "          hardware attached); without it, check writes and restores them\n"
+    "  --tolerance ABS[,REL]  two readings of an input agree when they differ by\n"
+    "          at most ABS + REL x the larger (live inputs); default exactly\n"
     "  --timeout SECONDS\n"
     "          how long a driver call may take before it counts as hung (default 2);\n"
     "          a call that crashes or hangs is reported by name and exits 1\n"
@@ -89,6 +97,7 @@ int main(int argc, char** argv)
     double timeout = isolation::kDefaultTimeoutSeconds;
     std::optional<std::intptr_t> report_channel;  // set in a worker
     std::size_t from_topic = 0;
+    CheckOptions check_options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         // An option's value: "--timeout 0.5" or "--timeout=0.5".
@@ -118,6 +127,21 @@ int main(int argc, char** argv)
             const auto seconds = v ? read_double(*v) : std::nullopt;
             if (!seconds || !(*seconds > 0 && *seconds <= 86400)) return usage_error("--timeout takes a number of seconds, more than 0");
             timeout = *seconds;
+        } else if (a == "--read-only") {
+            check_options.read_only = true;
+        } else if (a == "--profile" || a.rfind("--profile=", 0) == 0) {
+            const auto v = value_of("--profile");
+            if (!v || (*v != "host" && *v != "full")) return usage_error("--profile is host or full");
+            check_options.host_profile = *v == "host";
+        } else if (a == "--tolerance" || a.rfind("--tolerance=", 0) == 0) {
+            const auto v = value_of("--tolerance");
+            const auto comma = v ? v->find(',') : std::string::npos;
+            const auto absolute = v ? read_double(v->substr(0, comma)) : std::nullopt;
+            const auto relative = comma == std::string::npos ? std::optional<double>(0) : read_double(v->substr(comma + 1));
+            if (!absolute || !relative || !(*absolute >= 0) || !(*relative >= 0) || std::isinf(*absolute) || std::isinf(*relative))
+                return usage_error("--tolerance takes ABS or ABS,REL, numbers of 0 or more");
+            check_options.absolute_tolerance = *absolute;
+            check_options.relative_tolerance = *relative;
         } else if (const auto channel = value_of(isolation::kReportOption)) {
             report_channel = static_cast<std::intptr_t>(std::stoll(*channel));
         } else if (const auto from = value_of(isolation::kFromTopicOption)) {
@@ -174,7 +198,7 @@ int main(int argc, char** argv)
         }
         if (command == "check") {
             isolation::report({"library", driver.loaded_path()});
-            run_check_topics(driver, from_topic);
+            run_check_topics(driver, from_topic, check_options);
             return kExitOk;
         }
         if (json) show_panel_json(driver, std::cout);
