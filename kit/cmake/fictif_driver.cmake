@@ -238,6 +238,7 @@ function(fictif_add_probe driver)
     ${probe}/driver.cpp
     ${probe}/format.cpp
     ${probe}/isolation.cpp
+    ${probe}/junit_report.cpp
     ${probe}/panel.cpp
     ${probe}/record_command.cpp
     ${probe}/csv_output.cpp

@@ -3,6 +3,7 @@
 // that had nothing to check says so rather than passing.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -13,6 +14,7 @@
 #include "format.h"
 #include "fp_traps.h"
 #include "isolation.h"
+#include "junit_report.h"
 #include "safe_read.h"
 #include "supervisor.h"
 #if defined(_WIN32) && defined(__i386__)
@@ -26,18 +28,18 @@ namespace catalogue = host::catalogue;
 using catalogue::Function;
 using Result = std::optional<host::Value>;
 
-// A finding as it travels from the worker: "ok" and "checked" as 0 or 1,
-// then the topic, a tab and the detail.
+// A finding as it travels from the worker: "ok", "checked" and "tally"
+// as 0 or 1, then the topic, a tab and the detail.
 std::string encode_finding(const Finding& f)
 {
-    return std::string(f.ok ? "1" : "0") + (f.checked ? "1" : "0") + f.topic + "\t" + f.detail;
+    return std::string(f.ok ? "1" : "0") + (f.checked ? "1" : "0") + (f.tally ? "1" : "0") + f.topic + "\t" + f.detail;
 }
 
 std::optional<Finding> decode_finding(const std::string& text)
 {
     const auto tab = text.find('\t');
-    if (text.size() < 2 || tab == std::string::npos) return std::nullopt;
-    return Finding{text[0] == '1', text.substr(2, tab - 2), text.substr(tab + 1), text[1] == '1'};
+    if (text.size() < 3 || tab == std::string::npos || tab < 3) return std::nullopt;
+    return Finding{text[0] == '1', text.substr(3, tab - 3), text.substr(tab + 1), text[1] == '1', text[2] == '1'};
 }
 
 struct Checker {
@@ -61,8 +63,8 @@ struct Checker {
         topic = detail, passed = failed = 0;
         not_checked = "the library has none of these operations";
         (this->*checks)();
-        if (passed + failed == 0) add({true, summary, "not checked: " + not_checked, false});
-        else add({failed == 0, summary, std::to_string(passed) + " of " + std::to_string(passed + failed) + " " + what});
+        if (passed + failed == 0) add({true, summary, "not checked: " + not_checked, false, true});
+        else add({failed == 0, summary, std::to_string(passed) + " of " + std::to_string(passed + failed) + " " + what, true, true});
     }
     void expect(bool ok, const std::string& failure)
     {
@@ -333,7 +335,8 @@ void run_check_topics(const Driver& driver, std::size_t from, const CheckOptions
     isolation::report({"done", ""});
 }
 
-int run_check(const std::vector<std::string>& arguments, bool json, double timeout_seconds, std::ostream& out)
+int run_check(const std::vector<std::string>& arguments, bool json, const std::string& junit, double timeout_seconds,
+              std::ostream& out)
 {
     std::vector<Finding> findings;
     std::string library;
@@ -353,13 +356,21 @@ int run_check(const std::vector<std::string>& arguments, bool json, double timeo
         if (end.fault.empty()) break;
         if (!current) {
             // Before the first topic: loading the library or counting its channels.
-            findings.push_back({false, "library", end.fault});
+            findings.push_back({false, "library", end.fault, true, true});
             break;
         }
-        findings.push_back({false, topics[*current].summary, end.fault});
+        findings.push_back({false, topics[*current].summary, end.fault, true, true});
         from = *current + 1;
     }
     print_findings(library, findings, json, out);
+    if (!junit.empty()) {
+        std::ofstream file(host::native_path(junit), std::ios::binary);
+        write_junit(library, findings, file);
+        if (!file.flush()) {
+            std::cerr << "fictif-probe: cannot write the JUnit report " << junit << "\n";
+            return kExitUsage;
+        }
+    }
     return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return !f.ok; }) ? kExitFindings : kExitOk;
 }
 

@@ -26,8 +26,10 @@ int run_record(const Driver& driver, const std::vector<std::string>& words, std:
 int run_watch(const Driver& driver, const std::vector<std::string>& words, std::ostream& err);
 
 // The conformance report, made by workers (the probe run again with
-// `arguments`, its own command line) that each check topics of it.
-int run_check(const std::vector<std::string>& arguments, bool json, double timeout_seconds, std::ostream& out);
+// `arguments`, its own command line) that each check topics of it; also
+// as JUnit XML into the file `junit`, unless "".
+int run_check(const std::vector<std::string>& arguments, bool json, const std::string& junit, double timeout_seconds,
+              std::ostream& out);
 
 // What a check covers.
 struct CheckOptions {

@@ -33,11 +33,13 @@ struct Finding {
     std::string topic;
     std::string detail;
     bool checked = true;
+    bool tally = false;  // a topic's tally (or what ended the topic), not one failure
 };
 void print_findings(const std::string& library, const std::vector<Finding>& findings, bool json, std::ostream& out);
 
 // A JSON string literal of `utf8`.
 std::string json_string(const std::string& utf8);
+
 
 }  // namespace fictif::probe
 

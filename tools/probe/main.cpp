@@ -27,7 +27,7 @@ const char kUsage[] =
     "usage: fictif-probe [show] [--raw] [--json] [LIB]\n"
     "       fictif-probe call LIB OP [ARG...] [OP [ARG...]]...\n"
     "       fictif-probe check [--json] [--profile host|full] [--read-only]\n"
-    "                          [--tolerance ABS[,REL]] [LIB]\n"
+    "                          [--tolerance ABS[,REL]] [--junit FILE] [LIB]\n"
     "       fictif-probe record LIB [--every MS] --for S [--csv FILE] [--svg FILE]\n"
     "                    [OP ARG...]... [then OP ARG... at T]...\n"
     "       fictif-probe watch LIB [--every MS]\n"
@@ -56,6 +56,7 @@ const char kUsage[] =
     "          hardware attached); without it, check writes and restores them\n"
     "  --tolerance ABS[,REL]  two readings of an input agree when they differ by\n"
     "          at most ABS + REL x the larger (live inputs); default exactly\n"
+    "  --junit FILE     also write the check's findings to FILE as JUnit XML\n"
     "  --timeout SECONDS\n"
     "          how long a driver call may take before it counts as hung (default 2);\n"
     "          a call that crashes or hangs is reported by name and exits 1\n"
@@ -79,11 +80,13 @@ std::string default_library()
     return "";
 }
 
-int usage_error(const std::string& message)
+int bad_input(const std::string& message, const char* hint = "")
 {
-    std::cerr << "fictif-probe: " << message << "\n(fictif-probe --help for usage)\n";
+    std::cerr << "fictif-probe: " << message << "\n" << hint;
     return kExitUsage;
 }
+
+int usage_error(const std::string& message) { return bad_input(message, "(fictif-probe --help for usage)\n"); }
 
 }  // namespace
 
@@ -98,6 +101,7 @@ int main(int argc, char** argv)
     std::optional<std::intptr_t> report_channel;  // set in a worker
     std::size_t from_topic = 0;
     CheckOptions check_options;
+    std::string junit;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         // An option's value: "--timeout 0.5" or "--timeout=0.5".
@@ -127,6 +131,10 @@ int main(int argc, char** argv)
             const auto seconds = v ? read_double(*v) : std::nullopt;
             if (!seconds || !(*seconds > 0 && *seconds <= 86400)) return usage_error("--timeout takes a number of seconds, more than 0");
             timeout = *seconds;
+        } else if (a == "--junit" || a.rfind("--junit=", 0) == 0) {
+            const auto v = value_of("--junit");
+            if (!v || v->empty()) return usage_error("--junit takes the file to write the report to");
+            junit = *v;
         } else if (a == "--read-only") {
             check_options.read_only = true;
         } else if (a == "--profile" || a.rfind("--profile=", 0) == 0) {
@@ -162,6 +170,7 @@ int main(int argc, char** argv)
         path = words[0];
         words.erase(words.begin());
         if (json) return usage_error("--json is for show and check");
+        if (!junit.empty()) return usage_error("--junit is for check");
     } else {
         if (words.size() > 1) return usage_error("unexpected argument '" + words[1] + "'");
         path = words.empty() ? default_library() : words[0];
@@ -171,7 +180,7 @@ int main(int argc, char** argv)
     // The probe runs no driver code itself: a worker does, and the probe
     // reports a crash or a hang in it.
     if (!report_channel) {
-        if (command == "check") return run_check(arguments, json, timeout, std::cout);
+        if (command == "check") return run_check(arguments, json, junit, timeout, std::cout);
         const WorkerEnd end = run_worker({}, arguments, timeout);
         if (end.fault.empty()) return end.exit_status;
         std::cerr << "fictif-probe: " << end.fault << "\n";
@@ -186,15 +195,13 @@ int main(int argc, char** argv)
     const int status = [&] {
         const Driver& driver = *loaded;
         if (!driver.loaded()) {
-            std::cerr << "fictif-probe: " << explain_load_failure(path, driver.library()) << "\n";
-            return kExitUsage;
+            return bad_input(explain_load_failure(path, driver.library()));
         }
         if (command == "call") return run_calls(driver, words, std::cout, std::cerr);
         if (command == "record") return run_record(driver, words, std::cout, std::cerr);
         if (command == "watch") return run_watch(driver, words, std::cerr);
         if ((command == "show" || command == "check") && !driver.has_any_export()) {
-            std::cerr << "fictif-probe: " << path << " exports none of the driver interface\n";
-            return kExitUsage;
+            return bad_input(path + " exports none of the driver interface");
         }
         if (command == "check") {
             isolation::report({"library", driver.loaded_path()});
