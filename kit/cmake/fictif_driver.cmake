@@ -252,9 +252,8 @@ function(fictif_add_probe driver)
   fictif_warnings(fictif_probe_commands)
   add_executable(fictif-probe ${probe}/main.cpp)
   target_link_libraries(fictif-probe PRIVATE fictif_probe_commands)
-  target_compile_definitions(fictif-probe PRIVATE
-    FICTIF_LIBRARY_FILE="$<TARGET_FILE_NAME:${driver}>"
-    FICTIF_VERSION="${FICTIF_KIT_VERSION}")
+  target_compile_definitions(fictif_probe_commands PUBLIC FICTIF_VERSION="${FICTIF_KIT_VERSION}")
+  target_compile_definitions(fictif-probe PRIVATE FICTIF_LIBRARY_FILE="$<TARGET_FILE_NAME:${driver}>")
   add_dependencies(fictif-probe ${driver})
   fictif_kit_target_options(fictif-probe)
   fictif_warnings(fictif-probe)

@@ -59,7 +59,7 @@ void print_findings(const std::string& library, const std::vector<Finding>& find
     int failed = 0, unchecked = 0;
     for (const auto& f : findings) failed += !f.ok, unchecked += !f.checked;
     if (json) {
-        out << "{\n  \"library\": " << json_string(library) << ",\n  \"findings\": [";
+        out << "{\n  " << json_version_member() << ",\n  \"library\": " << json_string(library) << ",\n  \"findings\": [";
         for (std::size_t i = 0; i < findings.size(); ++i) {
             const auto& f = findings[i];
             out << (i ? ",\n" : "\n") << "    {\"ok\": " << (f.ok ? "true" : "false") << ", \"topic\": " << json_string(f.topic)
@@ -75,6 +75,15 @@ void print_findings(const std::string& library, const std::vector<Finding>& find
     out << (failed ? "does not conform: " + std::to_string(failed) + " finding" + (failed == 1 ? "" : "s") + " failed"
                    : "conforms: every finding holds")
         << not_checked << "\n";
+}
+
+std::string json_number(double d) { return std::isfinite(d) ? format_double(d) : json_string(format_double(d)); }
+
+std::string json_version_member() { return "\"probe_version\": " + json_string(FICTIF_VERSION); }
+
+void print_json_error(const std::string& message, std::ostream& out)
+{
+    out << "{\n  " << json_version_member() << ",\n  \"error\": " << json_string(message) << "\n}\n";
 }
 
 std::string json_string(const std::string& utf8)

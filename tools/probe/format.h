@@ -40,6 +40,15 @@ void print_findings(const std::string& library, const std::vector<Finding>& find
 // A JSON string literal of `utf8`.
 std::string json_string(const std::string& utf8);
 
+// A double as a JSON number; NaN and the infinities, which JSON has no
+// number for, as the strings "nan", "inf", "-inf".
+std::string json_number(double d);
+
+// The probe's version, as the JSON forms give it first.
+std::string json_version_member();
+
+// Bad input, for a caller that asked for JSON: {"probe_version", "error"}.
+void print_json_error(const std::string& message, std::ostream& out);
 
 }  // namespace fictif::probe
 

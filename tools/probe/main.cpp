@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "commands.h"
 #include "driver.h"
 #include "dynamic_library.h"
+#include "format.h"
 #include "isolation.h"
 #include "panel.h"
 #include "supervisor.h"
@@ -80,9 +82,14 @@ std::string default_library()
     return "";
 }
 
+// Whether the output asked for is JSON: bad input then also gets a JSON
+// error object on standard output.
+bool json_wanted = false;
+
 int bad_input(const std::string& message, const char* hint = "")
 {
     std::cerr << "fictif-probe: " << message << "\n" << hint;
+    if (json_wanted) print_json_error(message, std::cout);
     return kExitUsage;
 }
 
@@ -94,6 +101,7 @@ int main(int argc, char** argv)
 {
     use_utf8_output();
     const std::vector<std::string> arguments = command_line_arguments(argc, argv);
+    json_wanted = std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
     std::vector<std::string> words;
     bool raw = false, json = false;
     bool options_end = false;

@@ -82,7 +82,10 @@ void show_panel(const Driver& driver, bool raw, std::ostream& out)
 
 void show_panel_json(const Driver& driver, std::ostream& out)
 {
-    out << "{\n  \"library\": " << json_string(driver.loaded_path()) << ",\n";
+    out << "{\n  " << json_version_member() << ",\n  \"library\": " << json_string(driver.loaded_path()) << ",\n";
+    if (const auto version = host::file_version(driver.loaded_path()))
+        out << "  \"file_version\": " << json_string(version->file_version) << ",\n  \"product_version\": "
+            << json_string(version->product_version) << ",\n";
     out << "  \"title\": " << json_string(device_text(driver, "stdtitre", false)) << ",\n";
     out << "  \"detail\": " << json_string(device_text(driver, "stddetail", false));
     for (const ChannelKind& kind : channel_kinds) {
@@ -97,7 +100,7 @@ void show_panel_json(const Driver& driver, std::ostream& out)
                 out << ", \"std" << stem << "\": ";
                 if (!v) out << "null";
                 else if (v->kind == host::catalogue::Kind::Int) out << v->i;
-                else if (v->kind == host::catalogue::Kind::Double) out << json_string(format_double(v->d));
+                else if (v->kind == host::catalogue::Kind::Double) out << json_number(v->d);
                 else out << json_string(format_value(v, false, false));
             }
             out << "}";
