@@ -213,6 +213,7 @@ function(fictif_add_probe driver)
     ${host}/invoke.cpp
     ${host}/cp1252.cpp
     ${host}/safe_read.cpp
+    ${host}/pe_imports.cpp
     ${host}/fp_traps.cpp
     ${host}/file_version.cpp)
   if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)

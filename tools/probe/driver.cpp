@@ -6,7 +6,12 @@
 
 #include "format.h"
 #include "isolation.h"
+#include "pe_imports.h"
 #include "safe_read.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace fictif::probe {
 
@@ -97,6 +102,23 @@ std::string explain_load_failure(const std::string& path, const host::DynamicLib
     } else {
         return path + ": not a shared library";
     }
+#ifdef _WIN32
+    if (failed.error_code() == ERROR_MOD_NOT_FOUND) {
+        // The file is there, so a library it imports from is not.
+        const std::filesystem::path folder = std::filesystem::absolute(file_path, error).parent_path();
+        for (const std::string& name : host::pe_imported_libraries(file_path)) {
+            const std::filesystem::path beside = folder / host::native_path(name);
+            if (std::filesystem::exists(beside, error) || GetModuleHandleA(name.c_str())) continue;
+            const HMODULE found = LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+            if (found) {
+                FreeLibrary(found);
+                continue;
+            }
+            return path + ": cannot be loaded: it imports from " + name +
+                   ", which is found neither beside it nor on the system's search path";
+        }
+    }
+#endif
     return path + ": cannot be loaded: " + failed.error();
 }
 

@@ -67,8 +67,18 @@ const char kUsage[] =
     "Exit status: 0 done, 1 check found faults, 2 bad input (no such library,\n"
     "unknown export, wrong arguments).\n";
 
-// The library built or installed with the probe: beside it, or (not on
-// Windows) in ../lib; nothing when neither exists.
+// The first words that name a command; any other first word is a LIB.
+const std::vector<std::string> kCommands = {"show", "call", "check", "record", "watch"};
+
+// Where the library built or installed with the probe may be: beside it,
+// or (not on Windows) in ../lib.
+#ifdef _WIN32
+const char kDefaultPlaces[] = "beside the probe";
+#else
+const char kDefaultPlaces[] = "beside the probe and in ../lib";
+#endif
+
+// That library; nothing when it is in neither place.
 std::string default_library()
 {
     std::vector<std::string> places = {fictif::host::beside_program(FICTIF_LIBRARY_FILE)};
@@ -168,9 +178,13 @@ int main(int argc, char** argv)
     }
 
     std::string command = "show";
-    if (!words.empty() && (words[0] == "show" || words[0] == "call" || words[0] == "check" || words[0] == "record" || words[0] == "watch")) {
+    if (!words.empty() && std::find(kCommands.begin(), kCommands.end(), words[0]) != kCommands.end()) {
         command = words[0];
         words.erase(words.begin());
+    } else if (std::error_code error; !words.empty() && !std::filesystem::exists(fictif::host::native_path(words[0]), error)) {
+        std::string known;
+        for (const auto& c : kCommands) known += (known.empty() ? "" : ", ") + c;
+        return usage_error("unknown command '" + words[0] + "', and no such file (commands: " + known + ")");
     }
     std::string path;
     if (command == "call" || command == "record" || command == "watch") {
@@ -182,7 +196,7 @@ int main(int argc, char** argv)
     } else {
         if (words.size() > 1) return usage_error("unexpected argument '" + words[1] + "'");
         path = words.empty() ? default_library() : words[0];
-        if (path.empty()) return usage_error("no LIB given; looked for " FICTIF_LIBRARY_FILE " beside the probe");
+        if (path.empty()) return usage_error(std::string("no LIB given; looked for " FICTIF_LIBRARY_FILE " ") + kDefaultPlaces);
     }
 
     // The probe runs no driver code itself: a worker does, and the probe
