@@ -2,6 +2,7 @@
 // topic's checks give a finding for each failure and one tally; a topic
 // that had nothing to check says so rather than passing.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -348,7 +349,8 @@ int run_check(const std::vector<std::string>& arguments, bool json, const std::s
         bool done = false;
         for (const auto& m : end.messages) {
             if (m.kind == "library") library = m.text;
-            else if (m.kind == "topic") current = std::stoul(m.text);
+            else if (std::size_t t = 0; m.kind == "topic" && std::from_chars(m.text.data(), m.text.data() + m.text.size(), t).ec == std::errc() && t < topics.size())
+                current = t;
             else if (m.kind == "done") done = true;
             else if (const auto f = m.kind == "finding" ? decode_finding(m.text) : std::nullopt) findings.push_back(*f);
         }

@@ -1,5 +1,6 @@
 #include "isolation.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>

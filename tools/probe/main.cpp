@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 
@@ -169,9 +170,13 @@ int main(int argc, char** argv)
             check_options.absolute_tolerance = *absolute;
             check_options.relative_tolerance = *relative;
         } else if (const auto channel = value_of(isolation::kReportOption)) {
-            report_channel = static_cast<std::intptr_t>(std::stoll(*channel));
+            long long value = -1;
+            const auto end = channel->data() + channel->size();
+            if (std::from_chars(channel->data(), end, value).ptr != end || value < 0) return usage_error("bad " + a);
+            report_channel = static_cast<std::intptr_t>(value);
         } else if (const auto from = value_of(isolation::kFromTopicOption)) {
-            from_topic = static_cast<std::size_t>(std::stoul(*from));
+            const auto end = from->data() + from->size();
+            if (std::from_chars(from->data(), end, from_topic).ptr != end) return usage_error("bad " + a);
         } else {
             return usage_error("unknown option " + a);
         }

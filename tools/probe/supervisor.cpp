@@ -1,5 +1,7 @@
 #include "supervisor.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
