@@ -29,6 +29,16 @@ using Clock = std::chrono::steady_clock;
 // is ended from outside.
 constexpr double kSilenceGraceSeconds = 5.0;
 
+// Ctrl-C reaches the worker as well as the probe: the worker decides what
+// it means (watch quits and puts the terminal back), and the probe, like a
+// shell waiting for its child, ends as the worker did instead of dying
+// first. An interrupted worker is no fault of the driver's.
+constexpr int kExitInterrupted = 130;
+#ifdef _WIN32
+BOOL WINAPI outlive_ctrl_c(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+constexpr DWORD kControlCExit = 0xC000013A;
+#endif
+
 // Splits the bytes read into lines and keeps the messages.
 struct Reader {
     std::string pending;
@@ -129,6 +139,7 @@ WorkerEnd run_worker(const std::vector<std::string>& options, const std::vector<
         return end;
     }
     CloseHandle(process.hThread);
+    SetConsoleCtrlHandler(outlive_ctrl_c, TRUE);
     auto heard = Clock::now();
     for (;;) {
         DWORD available = 0;
@@ -162,6 +173,11 @@ WorkerEnd run_worker(const std::vector<std::string>& options, const std::vector<
     DWORD status = 0;
     GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hProcess);
+    SetConsoleCtrlHandler(outlive_ctrl_c, FALSE);
+    if (status == kControlCExit) {
+        end.exit_status = kExitInterrupted;
+        return end;
+    }
     if (end.fault.empty() && status >= 0xC0000000u) end.fault = "crashed: " + isolation::describe_exception(status);
     if (end.fault.empty() && status == 3) end.fault = "crashed: abort";
     end.exit_status = static_cast<int>(status);
@@ -178,10 +194,31 @@ WorkerEnd run_worker(const std::vector<std::string>& options, const std::vector<
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
+    // The probe ignores Ctrl-C while the worker runs; the worker starts with
+    // the default actions.
+    struct sigaction ignore{}, host_int{}, host_quit{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &host_int);
+    sigaction(SIGQUIT, &ignore, &host_quit);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     close(channel[1]);
+    const auto put_back_signals = [&] {
+        sigaction(SIGINT, &host_int, nullptr);
+        sigaction(SIGQUIT, &host_quit, nullptr);
+    };
     if (spawned != 0) {
+        put_back_signals();
         close(channel[0]);
         end.fault = "cannot start the worker";
         return end;
@@ -205,6 +242,11 @@ WorkerEnd run_worker(const std::vector<std::string>& options, const std::vector<
     close(channel[0]);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    put_back_signals();
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGQUIT)) {
+        end.exit_status = kExitInterrupted;
+        return end;
     }
     if (end.fault.empty() && WIFSIGNALED(status)) end.fault = "crashed: " + isolation::describe_signal(WTERMSIG(status));
     end.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : isolation::kExitFault;
