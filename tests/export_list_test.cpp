@@ -1,5 +1,5 @@
 // The committed export list names exactly the interface: every function of
-// the naming rule (with its decorated alias) and the class, no more.
+// the catalogue's naming (with its decorated alias) and the class, no more.
 #include <fstream>
 #include <sstream>
 

@@ -232,17 +232,17 @@ function(fictif_add_probe driver)
   # The probe's commands are a library of their own, for tests of the
   # check's tables.
   add_library(fictif_probe_commands STATIC
-    ${probe}/arguments.cpp
     ${probe}/call_command.cpp
     ${probe}/check_command.cpp
     ${probe}/command_line.cpp
+    ${probe}/csv_output.cpp
     ${probe}/driver.cpp
     ${probe}/format.cpp
     ${probe}/isolation.cpp
     ${probe}/junit_report.cpp
+    ${probe}/number_words.cpp
     ${probe}/panel.cpp
     ${probe}/record_command.cpp
-    ${probe}/csv_output.cpp
     ${probe}/supervisor.cpp
     ${probe}/svg_plot.cpp
     ${probe}/terminal.cpp

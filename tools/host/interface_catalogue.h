@@ -1,5 +1,7 @@
 // The driver interface as a host sees it: every export name, and the
-// signature that the naming rule gives each function name.
+// signature each function name gives it: the catalogue names every function
+// by a prefix (std, c), a stem and a flavour suffix ("", double, str), and
+// the stem and suffix give the parameters and result.
 #ifndef FICTIF_HOST_INTERFACE_CATALOGUE_H
 #define FICTIF_HOST_INTERFACE_CATALOGUE_H
 
@@ -34,7 +36,7 @@ struct Function {
 // Every function of the interface (66), in the byte order of their names.
 const std::vector<Function>& functions();
 
-// The function that `name` names by the naming rule (plain or decorated),
+// The function that `name` names by the catalogue's naming (plain or decorated),
 // or nothing if it names none.
 std::optional<Function> find(std::string_view name);
 

@@ -1,6 +1,6 @@
 #include <deque>
 
-#include "arguments.h"
+#include "number_words.h"
 #include "commands.h"
 #include "format.h"
 

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <map>
 
-#include "arguments.h"
+#include "number_words.h"
 #include "check_rules.h"
 #include "commands.h"
 #include "fictif.h"
@@ -112,9 +112,9 @@ struct Checker {
         return !v || !v->text ? "(null)" : !t ? "(unreadable)" : t->terminated ? t->text : "(unterminated)";
     }
     // A value as `f` gives it: a text flavour, the "%f" text of the float.
-    static std::string shown(const Function& f, double value) { return is_text(f) ? format_fixed6(value) : format_double(value); }
+    static std::string shown(const Function& f, double value) { return is_text(f) ? text_flavour_answer(value) : format_double(value); }
     static std::string shown(const Function& f, const Result& v) { return is_text(f) ? text_of(v) : format_double(v->number()); }
-    static bool answers(const Function& f, const Result& v, double want) { return is_text(f) ? text_of(v) == format_fixed6(want) : v->number() == want; }
+    static bool answers(const Function& f, const Result& v, double want) { return is_text(f) ? text_of(v) == text_flavour_answer(want) : v->number() == want; }
     // The kind of the native result decides the error value.
     static double error_value(const Function& f) { return catalogue::find("std" + f.stem)->result == catalogue::Kind::Int ? FICTIF_INT_ERROR : FICTIF_DOUBLE_ERROR; }
 

@@ -18,7 +18,7 @@ std::string format_double(double d)
 
 Argument::Argument(double n) : number(n), text(format_double(n)) {}
 
-std::string format_fixed6(double d)
+std::string text_flavour_answer(double d)
 {
     const float f = static_cast<float>(d);
     if (std::isnan(f)) return std::signbit(f) ? "-nan" : "nan";

@@ -17,7 +17,7 @@ std::string format_double(double d);
 
 // What a text flavour answers for a value result `d`: the "%f" text of `d`
 // narrowed to float ("3.330000", "-777.000000", "inf").
-std::string format_fixed6(double d);
+std::string text_flavour_answer(double d);
 
 // A result as the probe shows it: numbers plainly, texts in quotes. Texts
 // are converted from Windows-1252 to UTF-8 unless `raw`; "-" stands for an

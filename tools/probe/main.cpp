@@ -12,7 +12,7 @@
 
 #include <optional>
 
-#include "arguments.h"
+#include "number_words.h"
 #include "command_line.h"
 #include "commands.h"
 #include "driver.h"

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "arguments.h"
+#include "number_words.h"
 #include "commands.h"
 #include "cp1252.h"
 #include "format.h"

@@ -8,7 +8,7 @@
 #include <deque>
 #include <map>
 
-#include "arguments.h"
+#include "number_words.h"
 #include "commands.h"
 #include "cp1252.h"
 #include "terminal.h"

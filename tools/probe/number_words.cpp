@@ -1,4 +1,4 @@
-#include "arguments.h"
+#include "number_words.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Strict reading of the probe's command-line numbers: the whole word must
 // be the number, or it is refused.
-#ifndef FICTIF_PROBE_ARGUMENTS_H
-#define FICTIF_PROBE_ARGUMENTS_H
+#ifndef FICTIF_PROBE_NUMBER_WORDS_H
+#define FICTIF_PROBE_NUMBER_WORDS_H
 
 #include <optional>
 #include <string>
