@@ -1,7 +1,8 @@
 // Reading numbers the way strtod does, in one pass over a NUL-terminated
 // text that stops where the number stops: leading white space, a sign, then
-// a decimal number (handed to fast_float's correctly rounded conversion), a
-// hexadecimal one (read exactly here), or inf/infinity/nan(chars).
+// a decimal number (exact operands rounded once, or else fast_float's
+// correctly rounded conversion), a hexadecimal one (read exactly here), or
+// inf/infinity/nan(chars).
 #include "number_text.h"
 
 #include <cstdint>
@@ -136,8 +137,6 @@ double double_from_bits(std::uint64_t bits)
     return double_from_bits(nearest_bits<53, -1022, 1023>(m, exponent2 + optional_exponent(p, 'p'), sticky));
 }
 
-constexpr std::uint64_t kNineteenDigits = 1000000000000000000;  // the smallest 19-digit number
-
 // Where a decimal number's digits lie, as one pass over them found.
 struct DecimalDigits {
     const char* significant_integer;  // first integer digit after the leading zeros
@@ -145,7 +144,6 @@ struct DecimalDigits {
     const char* fraction;          // first digit after the point, or null without a point
     const char* counted_fraction;  // the fraction's first digit that counts
     const char* fraction_end;
-    std::int64_t exponent10;  // the written exponent
 };
 
 // The number that the significant digits make, integer and fraction digits
@@ -159,48 +157,74 @@ Unsigned significant_digits(const DecimalDigits& d)
     return m;
 }
 
-// The value of a number with more than 19 significant digits or outside the
-// fast path: the first 19 digits, and fast_float's exact comparison with all
-// the rest where they matter.
-[[gnu::noinline]] double decimal_value_slow(const DecimalDigits& d, std::uint64_t mantissa, std::int64_t exponent,
-                                            bool too_many_digits)
+// The decimal number [first, last) (digits, point, exponent) outside the
+// fast path: fast_float's correctly rounded conversion.
+[[gnu::noinline]] double decimal_text_value(const char* first, const char* last)
 {
-    fast_float::parsed_number_string number;
-    number.valid = true;
-    number.too_many_digits = too_many_digits;
-    number.integer = fast_float::byte_span(d.significant_integer, static_cast<std::size_t>(d.integer_end - d.significant_integer));
-    if (d.fraction) {
-        number.fraction = fast_float::byte_span(d.counted_fraction, static_cast<std::size_t>(d.fraction_end - d.counted_fraction));
-    }
-    if (too_many_digits) {
-        // The first 19 significant digits, and the power of ten they stand at.
-        mantissa = 0;
-        const char* q = d.significant_integer;
-        while (mantissa < kNineteenDigits && q != d.integer_end) mantissa = mantissa * 10 + decimal_digit(*q++);
-        if (mantissa >= kNineteenDigits) {
-            exponent = (d.integer_end - q) + d.exponent10;
-        } else {
-            for (q = d.counted_fraction; mantissa < kNineteenDigits && q != d.fraction_end;) {
-                mantissa = mantissa * 10 + decimal_digit(*q++);
-            }
-            exponent = (d.fraction - q) + d.exponent10;
-        }
-    }
-    number.mantissa = mantissa;
-    number.exponent = exponent;
-
-    using binary = fast_float::binary_format<double>;
-    fast_float::adjusted_mantissa am = fast_float::compute_float<binary>(exponent, mantissa);
-    if (too_many_digits && am.power2 >= 0) {
-        if (am != fast_float::compute_float<binary>(exponent, mantissa + 1)) {
-            am = fast_float::compute_error<binary>(exponent, mantissa);
-        }
-    }
-    if (am.power2 < 0) am = fast_float::digit_comp<double>(number, am);
-    double value;
-    fast_float::to_float(false, am, value);
+    double value = 0.0;
+    fast_float::from_chars(first, last, value, fast_float::chars_format::general);
     return value;
 }
+
+// "e<exponent>" at p; returns the end. At most 21 characters.
+char* exponent_text(std::int64_t exponent, char* p)
+{
+    *p++ = 'e';
+    if (exponent < 0) *p++ = '-';
+    std::uint64_t magnitude = exponent < 0 ? 0 - static_cast<std::uint64_t>(exponent) : static_cast<std::uint64_t>(exponent);
+    char digits[20];
+    char* q = digits;
+    do *q++ = static_cast<char>('0' + magnitude % 10); while (magnitude /= 10);
+    while (q != digits) *p++ = *--q;
+    return p;
+}
+
+constexpr int kBoundDigits = 19;
+
+// A number with more than 19 significant digits, [first, last): its first
+// 19 digits m, at the power of ten k, bound it, m·10^k <= x < (m+1)·10^k.
+// When both bounds round to the same double, x does too, whatever digits
+// follow; only otherwise are all the digits read again.
+[[gnu::noinline]] double many_digits_value(const DecimalDigits& d, std::int64_t exponent10, const char* first,
+                                           const char* last)
+{
+    char low[kBoundDigits + 24], high[kBoundDigits + 24];
+    int n = 0;
+    const char* q = d.significant_integer;
+    while (n < kBoundDigits && q != d.integer_end) low[n++] = *q++;
+    std::int64_t exponent;
+    if (n == kBoundDigits) {
+        exponent = (d.integer_end - q) + exponent10;
+    } else {
+        for (q = d.counted_fraction; n < kBoundDigits && q != d.fraction_end;) low[n++] = *q++;
+        exponent = (d.fraction - q) + exponent10;
+    }
+    // m + 1: the trailing nines carry; nineteen nines make 10^19, "1" at the next power.
+    std::memcpy(high, low, kBoundDigits);
+    int i = kBoundDigits - 1;
+    for (; i >= 0 && high[i] == '9'; --i) high[i] = '0';
+    const char* high_end;
+    if (i >= 0) {
+        ++high[i];
+        high_end = exponent_text(exponent, high + kBoundDigits);
+    } else {
+        high[0] = '1';
+        high_end = exponent_text(exponent + kBoundDigits, high + 1);
+    }
+    const double below = decimal_text_value(low, exponent_text(exponent, low + kBoundDigits));
+    const double above = decimal_text_value(high, high_end);
+    if (std::memcmp(&below, &above, sizeof below) == 0) return below;
+    return decimal_text_value(first, last);
+}
+
+// Clinger's fast path: a mantissa of at most 53 bits and a power of ten
+// that a double holds exactly.
+constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
+constexpr int kMaxExactPowerOfTen = 22;
+constexpr double kExactPowersOfTen[kMaxExactPowerOfTen + 1] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
 
 // The decimal number at p by strtod's grammar, in `value`; false when p
 // holds no number. Digits are read once, leading zeros skipped as they are
@@ -228,10 +252,10 @@ bool decimal_number(const char* p, double& value)
     if (integer_end == start && fraction_end == fraction) return false;
     const std::int64_t exponent10 = optional_exponent(p, 'e');
 
-    const DecimalDigits digits{significant_integer, integer_end, fraction, counted_fraction, fraction_end, exponent10};
+    const DecimalDigits digits{significant_integer, integer_end, fraction, counted_fraction, fraction_end};
     const std::int64_t significant = (integer_end - significant_integer) + (fraction_end - counted_fraction);
     if (significant > 19) {
-        value = decimal_value_slow(digits, 0, 0, true);
+        value = many_digits_value(digits, exponent10, start, p);
         return true;
     }
     std::uint64_t mantissa;
@@ -245,21 +269,18 @@ bool decimal_number(const char* p, double& value)
     } else {
         mantissa = significant_digits<std::uint64_t>(digits);
         // Exact for the fast path's mantissas, which are at most 2^53.
-        const bool exact = mantissa != 0 && mantissa <= fast_float::binary_format<double>::max_mantissa_fast_path();
+        const bool exact = mantissa != 0 && mantissa <= kMaxExactMantissa;
         exact_mantissa = exact ? double_from_bits(nearest_bits<53, -1022, 1023>(mantissa, 0, false)) : 0.0;
     }
     const std::int64_t exponent = exponent10 - (fraction_end - fraction);
 
-    // Clinger's fast path: exact operands, one rounding. It needs rounding to
-    // nearest, which the text flavour's DefaultFloatingEnvironment provides.
-    using binary = fast_float::binary_format<double>;
-    if (binary::min_exponent_fast_path() <= exponent && exponent <= binary::max_exponent_fast_path() &&
-        mantissa <= binary::max_mantissa_fast_path()) {
-        value = exact_mantissa;
-        value = exponent < 0 ? value / binary::exact_power_of_ten(-exponent) : value * binary::exact_power_of_ten(exponent);
+    // Exact operands, one rounding. It needs rounding to nearest, which the
+    // text flavour's DefaultFloatingEnvironment provides.
+    if (-kMaxExactPowerOfTen <= exponent && exponent <= kMaxExactPowerOfTen && mantissa <= kMaxExactMantissa) {
+        value = exponent < 0 ? exact_mantissa / kExactPowersOfTen[-exponent] : exact_mantissa * kExactPowersOfTen[exponent];
         return true;
     }
-    value = decimal_value_slow(digits, mantissa, exponent, false);
+    value = decimal_text_value(start, p);
     return true;
 }
 
