@@ -9,9 +9,8 @@
 #include <cstring>
 #include <limits>
 
-#include <fast_float.h>
-
 #include "binary_rounding.h"
+#include "decimal_conversion.h"
 
 namespace fictif {
 namespace {
@@ -159,10 +158,10 @@ Unsigned significant_digits(const DecimalDigits& d)
 
 // The decimal number [first, last) (digits, point, exponent) outside the
 // fast path: fast_float's correctly rounded conversion.
-[[gnu::noinline]] double decimal_text_value(const char* first, const char* last)
+double decimal_text_value(const char* first, const char* last)
 {
-    double value = 0.0;
-    fast_float::from_chars(first, last, value, fast_float::chars_format::general);
+    double value;
+    convert_decimal(first, last, value);
     return value;
 }
 

@@ -132,6 +132,7 @@ function(fictif_add_driver target)
     ${FICTIF_KIT_DIR}/frame/cdecl_entries.cpp
     ${FICTIF_KIT_DIR}/frame/dll_class.cpp
     ${FICTIF_KIT_DIR}/adapters/number_text.cpp
+    ${FICTIF_KIT_DIR}/adapters/decimal_conversion.cpp
     ${FICTIF_KIT_DIR}/adapters/fixed_text.cpp
     ${FICTIF_KIT_DIR}/adapters/float_narrowing.cpp
     ${FICTIF_KIT_DIR}/adapters/text_result.cpp
@@ -148,6 +149,9 @@ function(fictif_add_driver target)
   # Nothing in the kit throws or needs the C++ runtime's exception
   # machinery, unwind tables or thread support.
   target_compile_options(${objects} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+  # fast_float's conversion serves only numbers off the exact path, and is
+  # the largest code in a driver: compiled for size.
+  set_source_files_properties(${FICTIF_KIT_DIR}/adapters/decimal_conversion.cpp PROPERTIES COMPILE_OPTIONS -Os)
   set_target_properties(${objects} PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
