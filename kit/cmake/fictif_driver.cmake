@@ -28,6 +28,16 @@ if(WIN32)
   list(APPEND FICTIF_KIT_LINK_OPTIONS -static)
 endif()
 
+# The target the build makes, by the name of its preset: win32, win64, or
+# linux for any ELF system.
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(FICTIF_TARGET win32)
+elseif(WIN32)
+  set(FICTIF_TARGET win64)
+else()
+  set(FICTIF_TARGET linux)
+endif()
+
 # The languages the kit's functions need: enabled here, at the includer's
 # scope, as a function cannot. The version resource of a DLL, and the
 # probe's measured call on 32-bit Windows.
@@ -170,13 +180,8 @@ function(fictif_add_driver target)
   if(WIN32)
     # The .def file is the export list: exactly its names are exported, with
     # ordinals given in the byte order of the names.
-    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-      set(flavour win32)
-    else()
-      set(flavour win64)
-    endif()
     set(def ${CMAKE_CURRENT_BINARY_DIR}/${file_name}.def)
-    fictif_write_def(${interface_def} ${def} ${file_name}.dll ${flavour})
+    fictif_write_def(${interface_def} ${def} ${file_name}.dll ${FICTIF_TARGET})
     target_sources(${target} PRIVATE ${def})
     # The version resource.
     string(REGEX MATCHALL "[0-9]+" parts "${arg_VERSION}.0.0.0")
