@@ -3,13 +3,7 @@
  * call answers, so a check goes on past the crash. */
 #include <stdlib.h>
 
-#if defined(_WIN32)
-#  define EXPORT __declspec(dllexport)
-#  define STDCALL __stdcall
-#else
-#  define EXPORT __attribute__((visibility("default")))
-#  define STDCALL
-#endif
+#include "fixture_driver.h"
 
 static int* volatile nowhere = 0;  /* volatile: the compiler cannot see it is null */
 

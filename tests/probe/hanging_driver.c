@@ -1,11 +1,5 @@
 /* A driver whose stdeb(1) never returns. */
-#if defined(_WIN32)
-#  define EXPORT __declspec(dllexport)
-#  define STDCALL __stdcall
-#else
-#  define EXPORT __attribute__((visibility("default")))
-#  define STDCALL
-#endif
+#include "fixture_driver.h"
 
 static volatile int spinning = 1;
 

@@ -1,13 +1,7 @@
 /* A driver with live inputs: each reading of an analog input carries a
  * little noise (up to 0.004 either way), as a real device's does, so that
  * two flavours read one after the other differ slightly. */
-#if defined(_WIN32)
-#  define EXPORT __declspec(dllexport)
-#  define STDCALL __stdcall
-#else
-#  define EXPORT __attribute__((visibility("default")))
-#  define STDCALL
-#endif
+#include "fixture_driver.h"
 
 static unsigned readings;
 

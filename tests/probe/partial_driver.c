@@ -1,13 +1,7 @@
 /* A driver with a little of the interface: its texts and one name, and no
  * inputs, outputs or flavours. fictif-probe check lists what is missing and
  * reports what it could not check as not checked, not as holding. */
-#if defined(_WIN32)
-#  define EXPORT __declspec(dllexport)
-#  define STDCALL __stdcall
-#else
-#  define EXPORT __attribute__((visibility("default")))
-#  define STDCALL
-#endif
+#include "fixture_driver.h"
 
 EXPORT const char* STDCALL stdtitre(void) { return "Appareil partiel"; }
 EXPORT const char* STDCALL stddetail(void) { return "Un pilote qui n'a que ses textes"; }
