@@ -10,30 +10,16 @@
 
 #include <cmath>
 
+#include "monotonic_clock.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <pthread.h>
-#include <time.h>
 #endif
 
 namespace rc_circuit {
 namespace {
-
-// Seconds on the system's monotonic clock, from an origin of its own.
-double monotonic_seconds()
-{
-#ifdef _WIN32
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&count);
-    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
-#else
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-#endif
-}
 
 // A lock with a constant initial state: no code at load.
 class Lock {

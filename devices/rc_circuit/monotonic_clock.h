@@ -1,7 +1,8 @@
-// The clock the RC device reads, read by the tests before and after each
-// call: the system's monotonic clock, in seconds.
-#ifndef FICTIF_TESTS_RC_CIRCUIT_MONOTONIC_CLOCK_H
-#define FICTIF_TESTS_RC_CIRCUIT_MONOTONIC_CLOCK_H
+// The clock the RC circuit runs on: the system's monotonic clock, in
+// seconds from an origin of its own. Its tests read the same clock before
+// and after each call, to bound the time the circuit saw.
+#ifndef FICTIF_DEVICES_RC_CIRCUIT_MONOTONIC_CLOCK_H
+#define FICTIF_DEVICES_RC_CIRCUIT_MONOTONIC_CLOCK_H
 
 #ifdef _WIN32
 #include <windows.h>
