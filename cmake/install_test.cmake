@@ -1,7 +1,9 @@
-# Installs the build into a fresh prefix, runs the installed probe against
-# the installed library, and makes the package. Run with
-#   cmake -DBUILD=<build dir> -DPREFIX=<dir> -DPROBE=<file name> -DLIBRARY=<installed path>
-#         "-DEMULATOR=<program;...>" -DCPACK=<cpack> -P install_test.cmake
+# Installs the build into a fresh prefix, checks that the driver kit in it
+# stands alone (no installed file points back into the source tree), runs
+# the installed probe against the installed library, and makes the package.
+# Run with
+#   cmake -DBUILD=<build dir> -DPREFIX=<dir> -DSOURCE=<source dir> -DPROBE=<file name>
+#         -DLIBRARY=<installed path> "-DEMULATOR=<program;...>" -DCPACK=<cpack> -P install_test.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
                 OUTPUT_QUIET RESULT_VARIABLE rc)
@@ -13,6 +15,25 @@ foreach(file include/fictif.h bin/${PROBE} ${LIBRARY} share/doc/fictif/README.md
              share/doc/fictif/examples/python/fictif.py ${EXTRA_FILES})
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+
+# The driver kit, which a driver's project builds from this install alone.
+foreach(file bin/fictif-new-driver share/fictif/cmake/fictifConfig.cmake share/fictif/cmake/fictifConfigVersion.cmake
+             share/fictif/cmake/toolchain-mingw-i686.cmake share/fictif/cmake/toolchain-mingw-x86_64.cmake
+             share/fictif/device/driver_kit.h share/fictif/include/fictif.h share/fictif/tools/probe/main.cpp
+             share/fictif/new-driver/templates/device.h.in)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+file(GLOB_RECURSE installed "${PREFIX}/share/fictif/*" "${PREFIX}/bin/fictif-new-driver")
+foreach(file IN LISTS installed)
+  file(READ "${file}" text)
+  string(REPLACE "${PREFIX}" "<prefix>" text "${text}")
+  string(FIND "${text}" "${SOURCE}/" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "${file} names the source tree")
   endif()
 endforeach()
 
