@@ -12,6 +12,8 @@ if(NOT FICTIF_TOOLS_DIR)
   get_filename_component(FICTIF_TOOLS_DIR "${FICTIF_KIT_DIR}/../tools" ABSOLUTE)
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/export_list.cmake)
+# The export list of the interface, every driver's and the tests'.
+set(FICTIF_DEF ${FICTIF_KIT_DIR}/frame/interface.def)
 include(${CMAKE_CURRENT_LIST_DIR}/warnings.cmake)
 
 # What the code of every target needs, driver and hosts alike. On 32-bit
@@ -176,12 +178,11 @@ function(fictif_add_driver target)
   target_link_libraries(${target} PRIVATE fictif_kit_support)
   fictif_kit_target_options(${target})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${file_name})
-  set(interface_def ${FICTIF_KIT_DIR}/frame/interface.def)
   if(WIN32)
     # The .def file is the export list: exactly its names are exported, with
     # ordinals given in the byte order of the names.
     set(def ${CMAKE_CURRENT_BINARY_DIR}/${file_name}.def)
-    fictif_write_def(${interface_def} ${def} ${file_name}.dll ${FICTIF_TARGET})
+    fictif_write_def(${FICTIF_DEF} ${def} ${file_name}.dll ${FICTIF_TARGET})
     target_sources(${target} PRIVATE ${def})
     # The version resource.
     string(REGEX MATCHALL "[0-9]+" parts "${arg_VERSION}.0.0.0")
@@ -202,12 +203,12 @@ function(fictif_add_driver target)
     # ELF exports the plain names only: its linker reads "name@N" as a
     # symbol version.
     set(version_script ${CMAKE_CURRENT_BINARY_DIR}/${file_name}.map)
-    fictif_write_version_script(${interface_def} ${version_script})
+    fictif_write_version_script(${FICTIF_DEF} ${version_script})
     target_link_options(${target} PRIVATE -Wl,--version-script=${version_script})
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${version_script})
   endif()
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${interface_def})
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${interface_def} ${device})
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${FICTIF_DEF})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${FICTIF_DEF} ${device})
 endfunction()
 
 # fictif_add_probe(<driver target>)
