@@ -7,6 +7,7 @@ and whether the device file it writes compiles and behaves.
 """
 
 import argparse
+import importlib.machinery
 import json
 import os
 import re
@@ -16,6 +17,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 from pathlib import Path
 
@@ -188,6 +190,18 @@ class DeviceFile(Workspace):
                 self.assertEqual(compile_run.returncode, 0, compile_run.stdout + compile_run.stderr)
                 calls = subprocess.run([str(program)], capture_output=True, text=True)
                 self.assertEqual(calls.returncode, 0, calls.stdout + calls.stderr)
+
+
+class KitTargets(unittest.TestCase):
+    def test_the_names_refused_as_the_kits_are_the_targets_the_kit_makes(self):
+        loader = importlib.machinery.SourceFileLoader("generator", config.generator)
+        generator = types.ModuleType(loader.name)
+        loader.exec_module(generator)
+        build = (Path(config.kit_include).parent / "cmake" / "fictif_driver.cmake").read_text(encoding="utf-8")
+        made = set(re.findall(r"add_(?:library|executable)\(([A-Za-z0-9_-]+)[ )]", build))
+        self.assertTrue(made)
+        refused = {name for name in made if generator.name_problem(name) == "is taken by a target of the fictif kit"}
+        self.assertEqual(refused, made)
 
 
 class InstalledLayout(Workspace):
