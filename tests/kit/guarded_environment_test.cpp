@@ -26,13 +26,10 @@ struct FpState {
 
     static FpState read()
     {
-        FpState s{};
+        const FpControl controls = FpControl::read();
         std::uint16_t status;
-        __asm__ volatile("stmxcsr %0" : "=m"(s.mxcsr));
-        __asm__ volatile("fnstcw %0" : "=m"(s.x87_control));
         __asm__ volatile("fnstsw %0" : "=m"(status));
-        s.x87_flags = status & 0xFF;
-        return s;
+        return {controls.mxcsr, controls.x87, static_cast<std::uint16_t>(status & 0xFF)};
     }
     bool operator==(const FpState&) const = default;
 };
