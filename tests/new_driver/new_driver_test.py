@@ -19,6 +19,7 @@ import sys
 import tempfile
 import types
 import unittest
+import unittest.mock
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -192,11 +193,17 @@ class DeviceFile(Workspace):
                 self.assertEqual(calls.returncode, 0, calls.stdout + calls.stderr)
 
 
+def load_generator():
+    """The generator as a module, for what a run from outside cannot reach."""
+    loader = importlib.machinery.SourceFileLoader("generator", config.generator)
+    generator = types.ModuleType(loader.name)
+    loader.exec_module(generator)
+    return generator
+
+
 class KitTargets(unittest.TestCase):
     def test_the_names_refused_as_the_kits_are_the_targets_the_kit_makes(self):
-        loader = importlib.machinery.SourceFileLoader("generator", config.generator)
-        generator = types.ModuleType(loader.name)
-        loader.exec_module(generator)
+        generator = load_generator()
         build = (Path(config.kit_include).parent / "cmake" / "fictif_driver.cmake").read_text(encoding="utf-8")
         made = set(re.findall(r"add_(?:library|executable)\(([A-Za-z0-9_-]+)[ )]", build))
         self.assertTrue(made)
@@ -226,6 +233,22 @@ class InstalledLayout(Workspace):
         run = generate("dev", self.workspace / "out", program=program)
         self.expect_one_line_refusal(run, 1, r"cannot read the templates")
         self.assertEqual(tree(self.workspace), before)
+
+
+class ConcurrentRuns(Workspace):
+    """Two runs at once under one new parent: each finds the parent missing,
+    and one makes it while the other is about to."""
+
+    def test_a_folder_made_meanwhile_is_used_and_left_alone_on_failure(self):
+        generator = load_generator()
+        parent = self.workspace / "new-drivers"
+        parent.mkdir()  # made "meanwhile": after the check, before the mkdir
+        with unittest.mock.patch.object(generator.os.path, "lexists", lambda path: False):
+            generator.write_project(parent / "first", {"device.h": "first"})
+            with self.assertRaises(FileNotFoundError):
+                generator.write_project(parent / "second", {"device.h": "second", "no/such/folder": ""})
+        self.assertEqual((parent / "first" / "device.h").read_text(), "first")
+        self.assertEqual(sorted(path.name for path in parent.iterdir()), ["first"])
 
 
 def limit_file_size():
