@@ -242,21 +242,21 @@ function(fictif_add_probe driver)
   # The probe's commands are a library of their own, for tests of the
   # check's tables.
   add_library(fictif_probe_commands STATIC
-    ${probe}/call_command.cpp
-    ${probe}/check_command.cpp
-    ${probe}/command_line.cpp
-    ${probe}/csv_output.cpp
-    ${probe}/driver.cpp
-    ${probe}/format.cpp
-    ${probe}/isolation.cpp
-    ${probe}/junit_report.cpp
-    ${probe}/number_words.cpp
-    ${probe}/panel.cpp
-    ${probe}/record_command.cpp
-    ${probe}/supervisor.cpp
-    ${probe}/svg_plot.cpp
-    ${probe}/terminal.cpp
-    ${probe}/watch_command.cpp)
+    ${probe}/commands/call_command.cpp
+    ${probe}/commands/check_command.cpp
+    ${probe}/commands/command_line.cpp
+    ${probe}/commands/number_words.cpp
+    ${probe}/commands/panel.cpp
+    ${probe}/commands/record_command.cpp
+    ${probe}/commands/watch_command.cpp
+    ${probe}/driver/driver.cpp
+    ${probe}/driver/format.cpp
+    ${probe}/isolation/isolation.cpp
+    ${probe}/isolation/supervisor.cpp
+    ${probe}/report/csv_output.cpp
+    ${probe}/report/junit_report.cpp
+    ${probe}/report/svg_plot.cpp
+    ${probe}/terminal/terminal.cpp)
   target_include_directories(fictif_probe_commands PUBLIC ${probe})
   target_link_libraries(fictif_probe_commands PUBLIC fictif_host)
   fictif_kit_target_options(fictif_probe_commands)

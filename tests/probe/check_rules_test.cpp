@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "channel_kinds.h"
-#include "check_rules.h"
+#include "driver/channel_kinds.h"
+#include "commands/check_rules.h"
 #include "interface_catalogue.h"
 
 namespace fictif::test {

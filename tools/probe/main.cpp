@@ -12,15 +12,15 @@
 
 #include <optional>
 
-#include "number_words.h"
-#include "command_line.h"
-#include "commands.h"
-#include "driver.h"
+#include "commands/number_words.h"
+#include "commands/command_line.h"
+#include "commands/commands.h"
+#include "driver/driver.h"
 #include "dynamic_library.h"
-#include "format.h"
-#include "isolation.h"
-#include "panel.h"
-#include "supervisor.h"
+#include "driver/format.h"
+#include "isolation/isolation.h"
+#include "commands/panel.h"
+#include "isolation/supervisor.h"
 
 namespace {
 

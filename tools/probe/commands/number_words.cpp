@@ -1,4 +1,4 @@
-#include "number_words.h"
+#include "commands/number_words.h"
 
 #include <charconv>
 #include <cmath>

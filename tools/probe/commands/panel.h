@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "driver.h"
+#include "driver/driver.h"
 
 namespace fictif::probe {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "recording.h"
+#include "report/recording.h"
 
 namespace fictif::probe {
 namespace {

@@ -1,4 +1,4 @@
-#include "supervisor.h"
+#include "isolation/supervisor.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include <iomanip>
 #include <sstream>
 
-#include "format.h"
-#include "recording.h"
+#include "driver/format.h"
+#include "report/recording.h"
 
 namespace fictif::probe {
 namespace {

@@ -8,10 +8,10 @@
 #include <deque>
 #include <map>
 
-#include "number_words.h"
-#include "commands.h"
+#include "commands/number_words.h"
+#include "commands/commands.h"
 #include "cp1252.h"
-#include "terminal.h"
+#include "terminal/terminal.h"
 
 namespace fictif::probe {
 namespace {

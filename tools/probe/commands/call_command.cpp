@@ -1,8 +1,8 @@
 #include <deque>
 
-#include "number_words.h"
-#include "commands.h"
-#include "format.h"
+#include "commands/number_words.h"
+#include "commands/commands.h"
+#include "driver/format.h"
 
 namespace fictif::probe {
 namespace {

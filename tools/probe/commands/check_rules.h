@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "channel_kinds.h"
-#include "argument.h"
+#include "driver/channel_kinds.h"
+#include "driver/argument.h"
 
 namespace fictif::probe::rules {
 

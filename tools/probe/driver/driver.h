@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "argument.h"
+#include "driver/argument.h"
 #include "dynamic_library.h"
 #include "invoke.h"
 

@@ -1,4 +1,4 @@
-#include "isolation.h"
+#include "isolation/isolation.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "format.h"
+#include "driver/format.h"
 
 #ifdef _WIN32
 #include <windows.h>

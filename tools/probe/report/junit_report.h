@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "format.h"
+#include "driver/format.h"
 
 namespace fictif::probe {
 

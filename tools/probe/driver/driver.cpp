@@ -1,11 +1,11 @@
-#include "driver.h"
+#include "driver/driver.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-#include "format.h"
-#include "isolation.h"
+#include "driver/format.h"
+#include "isolation/isolation.h"
 #include "pe_imports.h"
 #include "safe_read.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "isolation.h"
+#include "isolation/isolation.h"
 
 namespace fictif::probe {
 

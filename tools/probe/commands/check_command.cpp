@@ -8,16 +8,16 @@
 #include <iostream>
 #include <map>
 
-#include "number_words.h"
-#include "check_rules.h"
-#include "commands.h"
+#include "commands/number_words.h"
+#include "commands/check_rules.h"
+#include "commands/commands.h"
 #include "fictif.h"
-#include "format.h"
+#include "driver/format.h"
 #include "fp_traps.h"
-#include "isolation.h"
-#include "junit_report.h"
+#include "isolation/isolation.h"
+#include "report/junit_report.h"
 #include "safe_read.h"
-#include "supervisor.h"
+#include "isolation/supervisor.h"
 #if defined(_WIN32) && defined(__i386__)
 #include "measured_call.h"
 #endif

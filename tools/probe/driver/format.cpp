@@ -1,4 +1,4 @@
-#include "format.h"
+#include "driver/format.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "junit_report.h"
+#include "report/junit_report.h"
 
 #include <map>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "argument.h"
+#include "driver/argument.h"
 #include "invoke.h"
 
 namespace fictif::probe {

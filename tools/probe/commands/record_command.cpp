@@ -11,11 +11,11 @@
 #include <fstream>
 #include <thread>
 
-#include "number_words.h"
-#include "commands.h"
+#include "commands/number_words.h"
+#include "commands/commands.h"
 #include "cp1252.h"
-#include "format.h"
-#include "recording.h"
+#include "driver/format.h"
+#include "report/recording.h"
 
 namespace fictif::probe {
 namespace {

@@ -1,13 +1,13 @@
-#include "panel.h"
+#include "commands/panel.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "channel_kinds.h"
+#include "driver/channel_kinds.h"
 #include "cp1252.h"
 #include "file_version.h"
-#include "format.h"
+#include "driver/format.h"
 
 namespace fictif::probe {
 namespace {
