@@ -10,34 +10,11 @@
 
 #include <cmath>
 
+#include "lock.h"
 #include "monotonic_clock.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <pthread.h>
-#endif
 
 namespace rc_circuit {
 namespace {
-
-// A lock with a constant initial state: no code at load.
-class Lock {
-public:
-#ifdef _WIN32
-    void lock() { AcquireSRWLockExclusive(&lock_); }
-    void unlock() { ReleaseSRWLockExclusive(&lock_); }
-
-private:
-    SRWLOCK lock_ = SRWLOCK_INIT;
-#else
-    void lock() { pthread_mutex_lock(&lock_); }
-    void unlock() { pthread_mutex_unlock(&lock_); }
-
-private:
-    pthread_mutex_t lock_ = PTHREAD_MUTEX_INITIALIZER;
-#endif
-};
 
 struct Segment {
     double generator = 0.0;      // E, V
@@ -46,16 +23,15 @@ struct Segment {
     double start_seconds = 0.0;  // when it started, on the monotonic clock
 };
 
-constinit Lock lock;
+// First come, first served: with many host threads, no call waits behind
+// an unbounded number of later ones.
+constinit fictif::kit::Lock lock;
 constinit Segment segment;  // guarded by lock
 
 // The lock, held for the scope of one call.
-class Guard {
+class Guard : fictif::kit::LockGuard {
 public:
-    Guard() { lock.lock(); }
-    ~Guard() { lock.unlock(); }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
+    Guard() : LockGuard(lock) {}
 };
 
 // The segment held, with the time read under the lock: a reading never
