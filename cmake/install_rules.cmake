@@ -1,7 +1,8 @@
 # What `cmake --install` puts where, and the packages cpack makes from it:
 # a ZIP per Windows target, a tar.gz for Linux.
-# The Appareil fictif and the RC circuit, side by side.
-install(TARGETS fictif rc_circuit
+# Every device's driver, side by side.
+fictif_devices(devices)
+install(TARGETS ${devices}
   RUNTIME DESTINATION bin
   LIBRARY DESTINATION lib
   ARCHIVE DESTINATION lib)
@@ -9,9 +10,10 @@ install(TARGETS fictif-probe RUNTIME DESTINATION bin)
 install(FILES ${FICTIF_KIT_DIR}/include/fictif.h DESTINATION include)
 if(WIN32)
   # For hosts built with other toolchains, which make their own import library.
-  get_target_property(fictif_def fictif FICTIF_DEF_FILE)
-  get_target_property(rc_circuit_def rc_circuit FICTIF_DEF_FILE)
-  install(FILES ${fictif_def} ${rc_circuit_def} DESTINATION lib)
+  foreach(device IN LISTS devices)
+    get_target_property(def ${device} FICTIF_DEF_FILE)
+    install(FILES ${def} DESTINATION lib)
+  endforeach()
 endif()
 # The licence, and the notice of fast_float, which every driver compiles in.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/fictif)

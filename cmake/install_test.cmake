@@ -3,7 +3,10 @@
 # the installed probe against the installed library, and makes the package.
 # Run with
 #   cmake -DBUILD=<build dir> -DPREFIX=<dir> -DSOURCE=<source dir> -DPROBE=<file name>
-#         -DLIBRARY=<installed path> "-DEMULATOR=<program;...>" -DCPACK=<cpack> -P install_test.cmake
+#         -DLIBRARY=<installed path> "-DDEVICE_FILES=<installed path;...>"
+#         "-DEMULATOR=<program;...>" -DCPACK=<cpack> -P install_test.cmake
+# LIBRARY is the probe's default library; DEVICE_FILES are every device's
+# files, which the package holds too.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${PREFIX}"
                 OUTPUT_QUIET RESULT_VARIABLE rc)
@@ -12,7 +15,7 @@ if(NOT rc EQUAL 0)
 endif()
 foreach(file include/fictif.h bin/${PROBE} ${LIBRARY} share/doc/fictif/README.md share/doc/fictif/LICENSE
              share/doc/fictif/fast_float-copyright
-             share/doc/fictif/examples/python/fictif.py ${EXTRA_FILES})
+             share/doc/fictif/examples/python/fictif.py ${DEVICE_FILES})
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -57,4 +60,10 @@ if(NOT listing MATCHES "include/fictif.h" OR NOT listing MATCHES "bin/${PROBE}" 
    OR NOT listing MATCHES "share/doc/fictif/fast_float-copyright")
   message(FATAL_ERROR "package ${packages} lacks files:\n${listing}")
 endif()
+foreach(file IN LISTS DEVICE_FILES)
+  string(FIND "${listing}" "/${file}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "package ${packages} lacks ${file}:\n${listing}")
+  endif()
+endforeach()
 message(STATUS "installed, probed and packaged: ${packages}")
