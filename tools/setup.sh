@@ -12,6 +12,7 @@ packages=(
   wine wine64 wine32:i386
   fpc-source-3.2.2
   librsvg2-bin tmux
+  dpkg-dev libmodbus-dev python3-pymodbus socat
 )
 
 # The i386 Free Pascal compiler, for the Pascal host test. Installing its
@@ -32,8 +33,14 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# The sources the MinGW builds compile (Debian ships no MinGW build of them).
+fetch_sources() {
+  "$(dirname "$0")/fetch-source.sh" libmodbus
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
   fetch_fpc_i386
+  fetch_sources
   exit 0
 fi
 
@@ -47,3 +54,4 @@ fi
 echo "installing: ${missing[*]}"
 sh -c "$command"
 fetch_fpc_i386
+fetch_sources
