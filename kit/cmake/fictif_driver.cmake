@@ -154,7 +154,7 @@ function(fictif_add_driver target)
   endif()
   target_link_libraries(${objects} PUBLIC fictif_headers)
   get_filename_component(device_dir "${device}" DIRECTORY)
-  target_include_directories(${objects} PRIVATE ${FICTIF_KIT_DIR}/frame ${FICTIF_KIT_DIR}/adapters
+  target_include_directories(${objects} PRIVATE ${FICTIF_KIT_DIR}/frame ${FICTIF_KIT_DIR}/adapters ${FICTIF_KIT_DIR}/binding
                              ${FICTIF_KIT_DIR}/device ${device_dir})
   target_include_directories(${objects} SYSTEM PRIVATE ${FICTIF_FAST_FLOAT_DIR})
   target_compile_definitions(${objects} PRIVATE FICTIF_DEVICE_HEADER="${device}" FICTIF_DEVICE_FILE_NAME="${file_name}")
