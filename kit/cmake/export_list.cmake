@@ -88,3 +88,27 @@ function(fictif_write_version_script def out)
   string(APPEND text "  local: *;\n};\n")
   file(WRITE "${out}" "${text}")
 endfunction()
+
+# fictif_count_exports(<def> <out_functions> <out_decorated> <out_class>)
+# How many functions the interface has (each once, plain name), how many
+# decorated names 32-bit Windows adds for them, and how many names export
+# the class DllClass: the counts that texts and tests quote, taken from the
+# list rather than typed.
+function(fictif_count_exports def out_functions out_decorated out_class)
+  fictif_read_exports("${def}" names symbols)
+  set(functions 0)
+  set(decorated 0)
+  set(class 0)
+  foreach(name IN LISTS names)
+    if(name MATCHES "@")
+      math(EXPR decorated "${decorated} + 1")
+    elseif(name MATCHES "^_Z")
+      math(EXPR class "${class} + 1")
+    else()
+      math(EXPR functions "${functions} + 1")
+    endif()
+  endforeach()
+  set(${out_functions} ${functions} PARENT_SCOPE)
+  set(${out_decorated} ${decorated} PARENT_SCOPE)
+  set(${out_class} ${class} PARENT_SCOPE)
+endfunction()

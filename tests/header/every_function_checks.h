@@ -1,4 +1,4 @@
-/* Every one of the 66 functions called through the declarations of
+/* Every function of the interface called through the declarations of
  * fictif.h, each result checked: shared by the C hosts that link to the
  * library (MinGW, and the MSVC-ABI host). The includer defines
  * CHECK(condition) and SAME(text, expected). */

@@ -87,6 +87,6 @@ void mainCRTStartup(void)
     }
     write_text("MSVC-ABI host: ");
     write_number(checks);
-    write_text(" checks of the 66 functions hold, stack balanced\n");
+    write_text(" checks of every function hold, stack balanced\n");
     ExitProcess(0);
 }

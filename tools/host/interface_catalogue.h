@@ -33,7 +33,7 @@ struct Function {
     bool returns_double() const { return result == Kind::Double; }
 };
 
-// Every function of the interface (66), in the byte order of their names.
+// Every function of the interface, in the byte order of their names.
 const std::vector<Function>& functions();
 
 // The function that `name` names by the catalogue's naming (plain or decorated),

@@ -1,0 +1,27 @@
+# The counts of the interface that a text quotes ("all 66 functions", "the
+# 105 names", "the 6 `DllClass` symbols") hold to the export list, which is
+# where they are counted. Run with
+#   cmake -DDEF=<interface.def> "-DFILES=<file;...>" -P counts_match_export_list.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/../kit/cmake/export_list.cmake")
+fictif_count_exports("${DEF}" functions decorated class)
+math(EXPR names "${functions} + ${decorated} + ${class}")
+set(failures "")
+foreach(file IN LISTS FILES)
+  file(READ "${file}" text)
+  string(REGEX REPLACE "[ \n]+" " " text "${text}")
+  foreach(count "functions|${functions}" "names|${names}" "`DllClass` symbols|${class}")
+    string(REPLACE "|" ";" count "${count}")
+    list(GET count 0 what)
+    list(GET count 1 expected)
+    string(REGEX MATCHALL "[0-9]+ ${what}" quoted "${text}")
+    foreach(quote IN LISTS quoted)
+      string(REGEX MATCH "^[0-9]+" number "${quote}")
+      if(NOT number EQUAL expected)
+        string(APPEND failures "${file}: \"${quote}\", but the export list has ${expected} ${what}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
