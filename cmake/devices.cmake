@@ -7,17 +7,21 @@
 
 set(FICTIF_DEVICE_COPYRIGHT "Copyright (c) 2026 the fictif authors, MIT License")
 
-# fictif_add_device(<target> DEVICE <device file> [SOURCES <source>...]
+# fictif_add_device(<target> [DEVICE <device file>] [SOURCES <source>...]
 #                   [DESCRIPTION <text>] [COPYRIGHT <text>]
 #                   [CHECK <option of fictif-probe check>...]
 #                   [CHECK_PROPERTIES <test property> <value>...])
-# The driver of a device under devices/ (fictif_add_driver() takes the
-# first arguments), installed and packaged, and checked by
+# The driver of a device under devices/, by default of its device file
+# devices/<target>/device.h (fictif_add_driver() takes the first
+# arguments), installed and packaged, and checked by
 # <target>_conforms: `fictif-probe check` with the CHECK options, a test
 # with the CHECK_PROPERTIES (a fixture it needs, for one). Its own tests,
 # if any, are in tests/<target>/.
 function(fictif_add_device target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "DEVICE;COPYRIGHT" "CHECK;CHECK_PROPERTIES")
+  if(NOT arg_DEVICE)
+    set(arg_DEVICE "${PROJECT_SOURCE_DIR}/devices/${target}/device.h")
+  endif()
   if(NOT arg_COPYRIGHT)
     set(arg_COPYRIGHT "${FICTIF_DEVICE_COPYRIGHT}")
   endif()
