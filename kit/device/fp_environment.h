@@ -1,10 +1,10 @@
 // The floating-point environments the driver's code runs in, whatever the
 // host left in the control registers.
 //
-// DefaultFloatingEnvironment runs the text flavour's arithmetic (and the
-// fictif device's analog reading, when the host does not round to nearest)
-// in an SSE environment that gives its
-// results, whatever the host left. Parsing, narrowing and formatting are
+// DefaultFloatingEnvironment runs the text flavour's arithmetic (and a
+// device's own exact arithmetic that must round to nearest whatever the
+// host chose) in an SSE environment that gives its results, whatever the
+// host left. Parsing, narrowing and formatting are
 // integer work but for the fast path's one exact product or quotient, and
 // the channel truncation and reading: none of these can overflow, underflow,
 // divide by zero, meet a NaN or a denormal, so the only exception they can

@@ -1,7 +1,7 @@
 // Every exported operation, once: its result, its stem, its parameters and
 // the code it runs. std_entries.cpp defines each as std<stem> (stdcall) and
 // cdecl_entries.cpp as c<stem> (cdecl), so the twins cannot drift apart and
-// a new operation is one row. The names are those of frame/fictif.def; the
+// a new operation is one row. The names are those of interface.def; the
 // export-list check fails if a row and the list disagree.
 #ifndef FICTIF_FRAME_ENTRIES_H
 #define FICTIF_FRAME_ENTRIES_H
