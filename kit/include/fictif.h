@@ -11,6 +11,14 @@
 #ifndef FICTIF_H
 #define FICTIF_H
 
+/* The version of the library and of the kit it is built with, the one the
+ * build gives every file (the version resource, the packages, the probe):
+ * compare FICTIF_VERSION_NUMBER with 10000 * major + 100 * minor + patch. */
+#define FICTIF_VERSION_MAJOR 0
+#define FICTIF_VERSION_MINOR 1
+#define FICTIF_VERSION_PATCH 0
+#define FICTIF_VERSION_NUMBER (10000 * FICTIF_VERSION_MAJOR + 100 * FICTIF_VERSION_MINOR + FICTIF_VERSION_PATCH)
+
 /* One macro per role, each empty where it does not apply. FICTIF_API leads
  * the declaration (an attribute after a `*` would bind to the pointer type);
  * the convention macro follows the return type. Declarations and
@@ -43,8 +51,10 @@
 extern "C" {
 #endif
 
-/* Inputs: analog inputs 0..2 as int and as double, binary inputs 0..1.
- * A channel not served reads 777 (int) or -777.0 (double). */
+/* Inputs: analog inputs as int and as double, binary inputs 0..1. The
+ * analog inputs refuse only channels above 2: a negative channel reads its
+ * product like any other (stdea(-1) is -3). A channel not served reads 777
+ * (int) or -777.0 (double). */
 FICTIF_API int FICTIF_STDCALL stdea(int channel);
 FICTIF_API double FICTIF_STDCALL stdead(int channel);
 FICTIF_API int FICTIF_STDCALL stdeb(int channel);

@@ -21,6 +21,8 @@ static int failures;
 
 int main(void)
 {
+    /* The header states the version the build gave the library. */
+    CHECK(FICTIF_VERSION_NUMBER == PROJECT_VERSION_NUMBER);
     std_operations();
     c_operations();
     if (failures) {
