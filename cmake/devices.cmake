@@ -28,6 +28,13 @@ function(fictif_add_device target)
   fictif_add_driver(${target} DEVICE "${arg_DEVICE}" ${arg_UNPARSED_ARGUMENTS} COPYRIGHT "${arg_COPYRIGHT}")
   get_filename_component(folder "${arg_DEVICE}" DIRECTORY)
   get_filename_component(folder "${folder}" ABSOLUTE)
+  # Every device folder has one shape (HACKING.md, "The shape of a device
+  # folder"): devices/<target>/device.h.
+  get_filename_component(device_file "${arg_DEVICE}" ABSOLUTE)
+  if(NOT device_file STREQUAL "${PROJECT_SOURCE_DIR}/devices/${target}/device.h")
+    message(FATAL_ERROR "fictif_add_device(${target}): the device file is devices/${target}/device.h, "
+                        "not ${arg_DEVICE} (HACKING.md, \"The shape of a device folder\")")
+  endif()
   set_property(GLOBAL APPEND PROPERTY FICTIF_DEVICES ${target})
   set_target_properties(${target} PROPERTIES FICTIF_DEVICE_FOLDER "${folder}"
     FICTIF_CHECK_OPTIONS "${arg_CHECK}" FICTIF_CHECK_PROPERTIES "${arg_CHECK_PROPERTIES}")
