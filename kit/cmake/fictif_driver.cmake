@@ -256,6 +256,7 @@ function(fictif_add_probe driver)
     ${probe}/report/csv_output.cpp
     ${probe}/report/junit_report.cpp
     ${probe}/report/svg_plot.cpp
+    ${probe}/terminal/console_stream.cpp
     ${probe}/terminal/terminal.cpp)
   target_include_directories(fictif_probe_commands PUBLIC ${probe})
   target_link_libraries(fictif_probe_commands PUBLIC fictif_host)

@@ -21,6 +21,7 @@
 #include "isolation/isolation.h"
 #include "commands/panel.h"
 #include "isolation/supervisor.h"
+#include "terminal/console_stream.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ int usage_error(const std::string& message) { return bad_input(message, "(fictif
 
 int main(int argc, char** argv)
 {
-    use_utf8_output();
+    use_console_output();
     const std::vector<std::string> arguments = command_line_arguments(argc, argv);
     json_wanted = std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
     std::vector<std::string> words;

@@ -1,12 +1,8 @@
 #include "commands/command_line.h"
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 #include <shellapi.h>
-
-#include <cstdio>
 #endif
 
 namespace fictif::probe {
@@ -34,17 +30,8 @@ std::vector<std::string> command_line_arguments(int, char**)
     LocalFree(words);
     return arguments;
 }
-
-void use_utf8_output()
-{
-    SetConsoleOutputCP(CP_UTF8);
-    _setmode(_fileno(stdout), _O_BINARY);  // the bytes as written, "\n" line ends
-    _setmode(_fileno(stderr), _O_BINARY);
-}
 #else
 std::vector<std::string> command_line_arguments(int argc, char** argv) { return std::vector<std::string>(argv + 1, argv + argc); }
-
-void use_utf8_output() {}
 #endif
 
 }  // namespace fictif::probe

@@ -12,9 +12,6 @@ namespace fictif::probe {
 // The arguments after the program's name.
 std::vector<std::string> command_line_arguments(int argc, char** argv);
 
-// Makes standard output and error take UTF-8 bytes as they are.
-void use_utf8_output();
-
 }  // namespace fictif::probe
 
 #endif

@@ -2,14 +2,16 @@
 
 #include <atomic>
 #include <cstdio>
+#include <vector>
+
+#include "terminal/console_stream.h"
 
 #ifdef _WIN32
-#include <conio.h>
-#include <io.h>
 #include <windows.h>
 #else
 #include <csignal>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -19,14 +21,15 @@ namespace {
 
 std::atomic<bool> stop_requested{false};
 
-// Alternate screen, cursor hidden; and their undoing.
-const char kTakeOver[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
-const char kGiveBack[] = "\x1b[?25h\x1b[?1049l";
-
-void write_all(const std::string& text)
+// The lines of `screen`, without their "\n".
+std::vector<std::string> lines_of(const std::string& screen)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t end; (end = screen.find('\n', from)) != std::string::npos; from = end + 1)
+        lines.push_back(screen.substr(from, end - from));
+    if (from < screen.size()) lines.push_back(screen.substr(from));
+    return lines;
 }
 
 #ifdef _WIN32
@@ -40,6 +43,25 @@ BOOL WINAPI on_console_event(DWORD event)
 }
 #else
 extern "C" void on_signal(int) { stop_requested = true; }
+
+// Alternate screen, cursor hidden; and their undoing.
+const char kTakeOver[] = "\x1b[?1049h\x1b[?25l\x1b[H\x1b[2J";
+const char kGiveBack[] = "\x1b[?25h\x1b[?1049l";
+
+void write_all(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+// The first `columns` characters of a UTF-8 line.
+std::string cut(const std::string& line, int columns)
+{
+    int seen = 0;
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80 && seen++ == columns) return line.substr(0, i);
+    return line;
+}
 #endif
 
 }  // namespace
@@ -50,38 +72,91 @@ Terminal::Terminal()
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE), out = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD in_mode = 0, out_mode = 0;
     if (!GetConsoleMode(in, &in_mode) || !GetConsoleMode(out, &out_mode)) return;
-    input_mode_ = in_mode, output_mode_ = out_mode;
-    SetConsoleMode(out, out_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-    SetConsoleMode(in, in_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
+    // A screen buffer of its own, as the VT alternate screen: the one shown
+    // before comes back as it was.
+    const HANDLE screen = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                    nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (screen == INVALID_HANDLE_VALUE || !SetConsoleActiveScreenBuffer(screen)) {
+        if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);
+        return;
+    }
+    input_ = in, screen_ = screen, shown_before_ = out, input_mode_ = in_mode;
+    CONSOLE_CURSOR_INFO cursor{1, FALSE};
+    SetConsoleCursorInfo(screen, &cursor);
+    // Key events one by one, unechoed; Ctrl-C still reaches the handler,
+    // which ends the loop rather than the process.
+    SetConsoleMode(in, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
     SetConsoleCtrlHandler(on_console_event, TRUE);
     ready_ = true;
-    write_all(kTakeOver);
 }
 
 Terminal::~Terminal()
 {
     if (!ready_) return;
-    write_all(kGiveBack);
-    SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), input_mode_);
-    SetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), output_mode_);
+    // Blank, with the cursor home: a console that shows the same terminal
+    // for every buffer (Wine's on a Unix terminal) is left clean to write on.
+    const HANDLE screen = static_cast<HANDLE>(screen_);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(screen, &info)) {
+        DWORD done = 0;
+        FillConsoleOutputCharacterW(screen, L' ', static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y), COORD{0, 0}, &done);
+        SetConsoleCursorPosition(screen, COORD{0, 0});
+    }
+    SetConsoleActiveScreenBuffer(static_cast<HANDLE>(shown_before_));
+    CloseHandle(screen);
+    SetConsoleMode(static_cast<HANDLE>(input_), input_mode_);
     SetConsoleCtrlHandler(on_console_event, FALSE);
+}
+
+Terminal::Size Terminal::size() const
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!screen_ || !GetConsoleScreenBufferInfo(static_cast<HANDLE>(screen_), &info)) return {};
+    return {info.srWindow.Right - info.srWindow.Left + 1, info.srWindow.Bottom - info.srWindow.Top + 1};
 }
 
 std::optional<char> Terminal::key(int ms)
 {
-    for (int waited = 0; !stop_requested; waited += 10) {
-        if (_kbhit()) {
-            const int c = _getch();
-            if (c == 0 || c == 0xE0) {  // a function or arrow key: its second code is no character
-                _getch();
-                continue;
-            }
-            return c == '\r' ? '\n' : static_cast<char>(c);
+    const HANDLE in = static_cast<HANDLE>(input_);
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(ms > 0 ? ms : 0);
+    while (!stop_requested) {
+        const ULONGLONG now = GetTickCount64();
+        // In slices, so that Ctrl-C ends the wait soon.
+        const DWORD slice = now >= end ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(end - now, 50));
+        if (WaitForSingleObject(in, slice) != WAIT_OBJECT_0) {
+            if (now >= end) break;
+            continue;
         }
-        if (waited >= ms) break;
-        Sleep(10);
+        INPUT_RECORD record;
+        DWORD read = 0;
+        if (!ReadConsoleInputW(in, &record, 1, &read) || read == 0) break;
+        if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
+        const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
+        if (k.wVirtualKeyCode == VK_RETURN) return '\n';
+        if (k.wVirtualKeyCode == VK_BACK) return '\b';
+        if (k.wVirtualKeyCode == VK_ESCAPE) return 27;
+        const wchar_t c = k.uChar.UnicodeChar;
+        if (c >= 32 && c < 127) return static_cast<char>(c);
     }
     return std::nullopt;
+}
+
+void Terminal::draw(const std::string& screen)
+{
+    const HANDLE out = static_cast<HANDLE>(screen_);
+    const Size shown = size();
+    const std::vector<std::string> lines = lines_of(screen);
+    // Each row written in place and blanked after its text: nothing moves
+    // the cursor, so nothing wraps or scrolls.
+    for (int row = 0; row < shown.rows; ++row) {
+        std::wstring text = row < static_cast<int>(lines.size()) ? utf16_from_utf8(lines[static_cast<std::size_t>(row)]) : L"";
+        if (text.size() > static_cast<std::size_t>(shown.columns)) text.resize(static_cast<std::size_t>(shown.columns));
+        const COORD at{0, static_cast<SHORT>(row)};
+        DWORD done = 0;
+        if (!text.empty()) WriteConsoleOutputCharacterW(out, text.data(), static_cast<DWORD>(text.size()), at, &done);
+        const COORD rest{static_cast<SHORT>(text.size()), static_cast<SHORT>(row)};
+        FillConsoleOutputCharacterW(out, L' ', static_cast<DWORD>(shown.columns) - static_cast<DWORD>(text.size()), rest, &done);
+    }
 }
 #else
 struct Terminal::Saved {
@@ -121,6 +196,13 @@ Terminal::~Terminal()
     delete saved_;
 }
 
+Terminal::Size Terminal::size() const
+{
+    winsize w{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) != 0 || w.ws_col == 0 || w.ws_row == 0) return {};
+    return {w.ws_col, w.ws_row};
+}
+
 std::optional<char> Terminal::key(int ms)
 {
     pollfd in{STDIN_FILENO, POLLIN, 0};
@@ -131,19 +213,21 @@ std::optional<char> Terminal::key(int ms)
     if (c == '\r') c = '\n';
     return c;
 }
-#endif
-
-bool Terminal::interrupted() { return stop_requested; }
 
 void Terminal::draw(const std::string& screen)
 {
     // Home, then each line with the rest of it cleared, then what is below.
+    // A line as wide as the terminal would wrap: the last column stays free.
+    const Size shown = size();
+    const std::vector<std::string> lines = lines_of(screen);
     std::string out = "\x1b[H";
-    std::size_t from = 0;
-    for (std::size_t end; (end = screen.find('\n', from)) != std::string::npos; from = end + 1)
-        out += screen.substr(from, end - from) + "\x1b[K\r\n";
+    for (std::size_t row = 0; row < lines.size() && row < static_cast<std::size_t>(shown.rows); ++row)
+        out += (row ? "\r\n" : "") + cut(lines[row], shown.columns - 1) + "\x1b[K";
     out += "\x1b[J";
     write_all(out);
 }
+#endif
+
+bool Terminal::interrupted() { return stop_requested; }
 
 }  // namespace fictif::probe
