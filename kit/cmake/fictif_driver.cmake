@@ -249,6 +249,7 @@ function(fictif_add_probe driver)
     ${probe}/commands/panel.cpp
     ${probe}/commands/record_command.cpp
     ${probe}/commands/watch_command.cpp
+    ${probe}/driver/channel_scale.cpp
     ${probe}/driver/driver.cpp
     ${probe}/driver/format.cpp
     ${probe}/isolation/isolation.cpp

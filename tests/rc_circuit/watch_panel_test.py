@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""fictif-probe watch on the RC device, in a terminal of tmux: typed keys
-set E to 5 V and close K, and the panel shows u_C pass 3.16 V, E (1 - 1/e),
-about one time constant later; q and Ctrl-C both end it with the terminal
-put back as it was.
+"""fictif-probe watch on the RC device, in an 80 x 24 terminal of tmux:
+typed keys set E to 5 V and close K, and the panel shows u_C pass 3.16 V,
+E (1 - 1/e), about one time constant later, with the time since K closed;
+q and Ctrl-C both end it with the terminal put back as it was. Every screen
+fits the terminal, with its accents and no escape sequence shown as text.
 
-usage: watch_panel_test.py --tmux PATH PROBE LIBRARY
+With --wine, the Windows probe runs under Wine in the same terminal: Wine
+gives it a console drawn on the terminal, as a Windows console is drawn.
+
+usage: watch_panel_test.py --tmux PATH [--wine PATH] PROBE LIBRARY
 """
 import argparse
 import os
@@ -13,8 +17,9 @@ import subprocess
 import sys
 import time
 
-U_C = re.compile(r"tension uC du condensateur \(V\) +(-?[0-9]+\.[0-9]+)")
-E_READ_BACK = re.compile(r"g\u00e9n\u00e9rateur E \(V\) +5\.0000 +2048")
+U_C = re.compile(r"tension uC du condensateur \([^)]*\) +(-?[0-9]+\.[0-9]+)")
+E_READ_BACK = re.compile(r"g\u00e9n\u00e9rateur E \([^)]*\) +5\.0000 +2048")
+COLUMNS, ROWS = 80, 24
 
 
 def fail(message, screen=""):
@@ -29,19 +34,38 @@ class Pane:
 
     def __init__(self, tmux, probe, library, name):
         self.tmux = [tmux, "-L", "fictif_watch_%d_%s" % (os.getpid(), name), "-f", "/dev/null"]
+        self.checked = 0
+        self.running = True  # until a key or Ctrl-C ends the panel
         # After the panel: its exit status, then the terminal's modes, which
         # must be the shell's again (canonical input, echo). Ctrl-C reaches
         # the shell too, which a trap keeps alive to report them.
-        script = ('trap true INT; "$0" watch "$1" --every 50; echo "exit status $?"; '
+        script = ('trap true INT; "$@" watch "$0" --every 50; echo "exit status $?"; '
                   'stty -a | tr " ;" "\\n\\n" | grep -E "^-?(icanon|echo)$"; sleep 60')
-        subprocess.run(self.tmux + ["new-session", "-d", "-s", "watch", "-x", "132", "-y", "40",
-                                    "sh", "-c", script, probe, library], check=True)
+        subprocess.run(self.tmux + ["new-session", "-d", "-s", "watch", "-x", str(COLUMNS), "-y", str(ROWS),
+                                    "sh", "-c", script, library] + probe, check=True)
 
     def screen(self):
-        done = subprocess.run(self.tmux + ["capture-pane", "-p", "-t", "watch"], capture_output=True, text=True)
-        return done.stdout + done.stderr
+        done = subprocess.run(self.tmux + ["capture-pane", "-p", "-t", "watch"], capture_output=True, text=True,
+                              errors="replace")
+        screen = done.stdout + done.stderr
+        if self.running and "keys: a" in screen:
+            self.check_drawn(screen)
+        return screen
+
+    def check_drawn(self, screen):
+        """A panel on screen shows its accents, no escape sequence as text,
+        and no line wider than the terminal (a wrapped line pushes the
+        panel's first lines off the top)."""
+        if "\ufffd" in screen or "\x1b" in screen or re.search(r"\[[0-9;?]*[A-Za-z]", screen):
+            fail("the panel shows bytes it should not", screen)
+        if "g\u00e9n\u00e9rateur" not in screen or not screen.startswith("Circuit RC"):
+            fail("the panel's first lines or accents are wrong", screen)
+        if "t (s)" not in screen or " since " not in screen:
+            fail("the panel has no time axis or clock", screen)
+        self.checked += 1
 
     def keys(self, *keys):
+        self.running = self.running and keys not in (("q",), ("C-c",))
         subprocess.run(self.tmux + ["send-keys", "-t", "watch"] + list(keys), check=True)
 
     def wait_for(self, pattern, seconds, what):
@@ -66,14 +90,40 @@ def check_restored(pane):
         fail("the terminal was not put back (canonical input and echo)", screen)
 
 
+def shown_on_console(tmux, probe, library):
+    """show, written to the console: the accents whole, no bytes of UTF-8
+    read as another code page."""
+    server = [tmux, "-L", "fictif_show_%d" % os.getpid(), "-f", "/dev/null"]
+    script = '"$@" show "$0"; echo "exit status $?"; sleep 60'
+    subprocess.run(server + ["new-session", "-d", "-s", "show", "-x", str(COLUMNS), "-y", str(ROWS),
+                             "sh", "-c", script, library] + probe, check=True)
+    try:
+        end = time.monotonic() + 20
+        while True:
+            screen = subprocess.run(server + ["capture-pane", "-p", "-t", "show"], capture_output=True, text=True,
+                                    errors="replace").stdout
+            if "exit status" in screen or time.monotonic() > end:
+                break
+            time.sleep(0.1)
+        if "exit status 0" not in screen or "\"g\u00e9n\u00e9rateur E" not in screen or "\ufffd" in screen:
+            fail("show on the console", screen)
+    finally:
+        subprocess.run(server + ["kill-server"], capture_output=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tmux", required=True)
+    parser.add_argument("--wine")
     parser.add_argument("probe")
     parser.add_argument("library")
     args = parser.parse_args()
+    probe = [args.wine, args.probe] if args.wine else [args.probe]
 
-    pane = Pane(args.tmux, args.probe, args.library, "keys")
+    if args.wine:
+        shown_on_console(args.tmux, probe, args.library)
+
+    pane = Pane(args.tmux, probe, args.library, "keys")
     try:
         pane.wait_for(r"keys: a", 10, "panel")
         pane.keys("a")
@@ -86,6 +136,7 @@ def main():
 
         start = time.monotonic()
         pane.keys("0")  # K closes: u_C = 5 (1 - e^-t)
+        pane.wait_for(r"s since interrupteur K on", 5, "the time since K closed")
         previous, passed = 0.0, None
         while passed is None:
             screen = pane.screen()
@@ -109,10 +160,12 @@ def main():
             fail("u_C passed 3.16 V after %.2f s, not about 1 s" % passed, screen)
         pane.keys("q")
         check_restored(pane)
+        if not pane.checked:
+            fail("no panel was seen whole")
     finally:
         pane.close()
 
-    pane = Pane(args.tmux, args.probe, args.library, "interrupt")
+    pane = Pane(args.tmux, probe, args.library, "interrupt")
     try:
         pane.wait_for(r"keys: a", 10, "panel")
         pane.keys("C-c")
