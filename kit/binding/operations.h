@@ -9,6 +9,7 @@
 #define FICTIF_KIT_OPERATIONS_H
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <utility>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <type_traits>
 
 #include "driver_kit.h"
+#include "runtime_channels.h"
 #include "error_values.h"
 #include "fp_environment.h"
 #include FICTIF_DEVICE_HEADER
@@ -32,35 +34,56 @@ namespace fictif::device {
 template <class D> concept has_analog_input_double_names = requires { D::analog_input_double_names; };
 template <class D> concept has_analog_output_double_names = requires { D::analog_output_double_names; };
 template <class D> concept has_floating_point_need = requires { D::needs_floating_point_guard; };
+// A device that describes its channels when it loads (runtime_channels.h)
+// in place of name tables.
+template <class D> concept describes_at_run_time = requires {
+    { D::channels() } -> std::same_as<const kit::Channels&>;
+};
 
+// The name tables of a device that has them; a device described at run
+// time has none, and its counts and names come from channels().
 template <class D>
-constexpr const auto& analog_input_double_names_of()
-{
-    if constexpr (has_analog_input_double_names<D>) return D::analog_input_double_names;
-    else return D::analog_input_names;
-}
-template <class D>
-constexpr const auto& analog_output_double_names_of()
-{
-    if constexpr (has_analog_output_double_names<D>) return D::analog_output_double_names;
-    else return D::analog_output_names;
-}
+struct NameTables {
+    static constexpr const auto& analog_inputs = D::analog_input_names;
+    static constexpr const auto& analog_outputs = D::analog_output_names;
+    static constexpr const auto& binary_inputs = D::binary_input_names;
+    static constexpr const auto& relays = D::relay_names;
+    static constexpr const auto& analog_input_doubles = []() -> const auto& {
+        if constexpr (has_analog_input_double_names<D>) return D::analog_input_double_names;
+        else return D::analog_input_names;
+    }();
+    static constexpr const auto& analog_output_doubles = []() -> const auto& {
+        if constexpr (has_analog_output_double_names<D>) return D::analog_output_double_names;
+        else return D::analog_output_names;
+    }();
+    static_assert(analog_input_doubles.count() == analog_inputs.count() &&
+                      analog_output_doubles.count() == analog_outputs.count(),
+                  "the double names of a kind name as many channels as its int names");
+};
 
-// The device's name tables, and the count of each kind of channel.
-inline constexpr const auto& analog_input_names = Device::analog_input_names;
-inline constexpr const auto& analog_input_double_names = analog_input_double_names_of<Device>();
-inline constexpr const auto& analog_output_names = Device::analog_output_names;
-inline constexpr const auto& analog_output_double_names = analog_output_double_names_of<Device>();
-inline constexpr const auto& binary_input_names = Device::binary_input_names;
-inline constexpr const auto& relay_names = Device::relay_names;
-
-inline constexpr int kAnalogInputCount = static_cast<int>(analog_input_names.count());
-inline constexpr int kAnalogOutputCount = static_cast<int>(analog_output_names.count());
-inline constexpr int kBinaryInputCount = static_cast<int>(binary_input_names.count());
-inline constexpr int kRelayCount = static_cast<int>(relay_names.count());
-static_assert(analog_input_double_names.count() == analog_input_names.count() &&
-                  analog_output_double_names.count() == analog_output_names.count(),
-              "the double names of a kind name as many channels as its int names");
+// The count of a kind: a constant for name tables, the current
+// description's for a device described at run time.
+template <class D, kit::Kind kind>
+constexpr int channel_count()
+{
+    if constexpr (describes_at_run_time<D>) {
+        return D::channels().count(kind);
+    } else {
+        using T = NameTables<D>;
+        if constexpr (kind == kit::Kind::analog_input) return static_cast<int>(T::analog_inputs.count());
+        else if constexpr (kind == kit::Kind::analog_output) return static_cast<int>(T::analog_outputs.count());
+        else if constexpr (kind == kit::Kind::binary_input) return static_cast<int>(T::binary_inputs.count());
+        else return static_cast<int>(T::relays.count());
+    }
+}
+// Whether a kind surely has no channels: known at compile time only for
+// name tables.
+template <class D, kit::Kind kind>
+constexpr bool has_no_channels()
+{
+    if constexpr (describes_at_run_time<D>) return false;
+    else return channel_count<D, kind>() == 0;
+}
 
 // Whether the device's code runs under MaskedFloatingEnvironment.
 template <class D>
@@ -113,7 +136,7 @@ T answer_or(A&& answer, T error)
 // served gets `refused`, no answer the error value. A kind without channels
 // needs no code, unless the device tests channels itself. Templates over
 // the device type, so that what a device leaves out is never looked for.
-#define FICTIF_KIT_OPERATION(result, stem, count, refused, parameters, arguments)                       \
+#define FICTIF_KIT_OPERATION(result, stem, kind, refused, parameters, arguments)                        \
     template <class D> concept has_##stem = requires parameters { D::stem arguments; };                 \
     template <class D> concept tests_##stem = requires(int channel) { D::serves_##stem(channel); };     \
     template <class D = Device>                                                                          \
@@ -123,27 +146,28 @@ T answer_or(A&& answer, T error)
             return device_code<D, result>([&]() -> result {                                              \
                 bool served;                                                                             \
                 if constexpr (tests_##stem<D>) served = D::serves_##stem(channel);                       \
-                else served = counted(channel, count);                                                   \
+                else served = counted(channel, channel_count<D, kit::Kind::kind>());                     \
                 if (!served) return refused;                                                             \
                 return answer_or<result>(D::stem arguments, kit::error_value<result>);                   \
             });                                                                                          \
         } else {                                                                                         \
             static_assert(!tests_##stem<D>, "a device that tests the channels of " #stem " gives its code"); \
-            static_assert(count == 0 || has_##stem<D>, "a kind with channels needs the code of " #stem); \
+            static_assert(describes_at_run_time<D> || has_no_channels<D, kit::Kind::kind>(),            \
+                          "a kind with channels needs the code of " #stem);                              \
             return refused;                                                                              \
         }                                                                                                \
     }
-FICTIF_KIT_OPERATION(int, ea, kAnalogInputCount, kIntError, (int channel), (channel))
-FICTIF_KIT_OPERATION(double, ead, kAnalogInputCount, kDoubleError, (int channel), (channel))
-FICTIF_KIT_OPERATION(int, sa, kAnalogOutputCount, kIntError, (int channel, int value), (channel, value))
-FICTIF_KIT_OPERATION(double, sad, kAnalogOutputCount, kDoubleError, (int channel, double value), (channel, value))
-FICTIF_KIT_OPERATION(int, rsa, kAnalogOutputCount, kIntError, (int channel), (channel))
-FICTIF_KIT_OPERATION(double, rsad, kAnalogOutputCount, kDoubleError, (int channel), (channel))
-FICTIF_KIT_OPERATION(int, eb, kBinaryInputCount, kIntError, (int channel), (channel))
+FICTIF_KIT_OPERATION(int, ea, analog_input, kIntError, (int channel), (channel))
+FICTIF_KIT_OPERATION(double, ead, analog_input, kDoubleError, (int channel), (channel))
+FICTIF_KIT_OPERATION(int, sa, analog_output, kIntError, (int channel, int value), (channel, value))
+FICTIF_KIT_OPERATION(double, sad, analog_output, kDoubleError, (int channel, double value), (channel, value))
+FICTIF_KIT_OPERATION(int, rsa, analog_output, kIntError, (int channel), (channel))
+FICTIF_KIT_OPERATION(double, rsad, analog_output, kDoubleError, (int channel), (channel))
+FICTIF_KIT_OPERATION(int, eb, binary_input, kIntError, (int channel), (channel))
 // The relay write has no error value: a channel that is no relay gets the
 // value it was given back. A relay that does not answer gives 777.
-FICTIF_KIT_OPERATION(int, sb, kRelayCount, value, (int channel, int value), (channel, value))
-FICTIF_KIT_OPERATION(int, rsb, kRelayCount, kIntError, (int channel), (channel))
+FICTIF_KIT_OPERATION(int, sb, relay, value, (int channel, int value), (channel, value))
+FICTIF_KIT_OPERATION(int, rsb, relay, kIntError, (int channel), (channel))
 #undef FICTIF_KIT_OPERATION
 
 // Each name table as pointers to its names, one per channel: a name is read
@@ -165,14 +189,35 @@ const char* name_in(const std::array<const char*, N>& names, int channel)
     return names[static_cast<std::size_t>(channel)];
 }
 
-inline const char* nea(int channel) { return name_in(name_pointers<analog_input_names>, channel); }
-inline const char* nead(int channel) { return name_in(name_pointers<analog_input_double_names>, channel); }
-inline const char* nsa(int channel) { return name_in(name_pointers<analog_output_names>, channel); }
-inline const char* nsad(int channel) { return name_in(name_pointers<analog_output_double_names>, channel); }
-inline const char* neb(int channel) { return name_in(name_pointers<binary_input_names>, channel); }
-inline const char* nsb(int channel) { return name_in(name_pointers<relay_names>, channel); }
-inline const char* titre() { return Device::title; }
-inline const char* detail() { return Device::detail; }
+// The name operations: from the name tables, or from the description
+// current at the call, whose int and double names are the same.
+#define FICTIF_KIT_NAME(stem, kind, table)                                                 \
+    template <class D = Device>                                                             \
+    const char* stem(int channel)                                                           \
+    {                                                                                       \
+        if constexpr (describes_at_run_time<D>) return D::channels().name(kit::Kind::kind, channel); \
+        else return name_in(name_pointers<NameTables<D>::table>, channel);                  \
+    }
+FICTIF_KIT_NAME(nea, analog_input, analog_inputs)
+FICTIF_KIT_NAME(nead, analog_input, analog_input_doubles)
+FICTIF_KIT_NAME(nsa, analog_output, analog_outputs)
+FICTIF_KIT_NAME(nsad, analog_output, analog_output_doubles)
+FICTIF_KIT_NAME(neb, binary_input, binary_inputs)
+FICTIF_KIT_NAME(nsb, relay, relays)
+#undef FICTIF_KIT_NAME
+
+template <class D = Device>
+const char* titre()
+{
+    if constexpr (describes_at_run_time<D>) return D::channels().title;
+    else return D::title;
+}
+template <class D = Device>
+const char* detail()
+{
+    if constexpr (describes_at_run_time<D>) return D::channels().detail;
+    else return D::detail;
+}
 
 }  // namespace fictif::device
 

@@ -79,10 +79,12 @@ find_path(FICTIF_FAST_FLOAT_DIR fast_float.h HINTS ${_fictif_fast_float_hints} P
 find_file(FICTIF_FAST_FLOAT_NOTICE copyright PATHS /usr/share/doc/libfast-float-dev NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
 # fictif_kit_support: the kit's code a device may call (its driver's
-# folder, the fair lock), as a static library, so that a driver links only
-# what it calls. Made with the first driver, under the options set by then.
+# folder, the fair lock, the registry of channels described at run time),
+# as a static library, so that a driver links only what it calls. Made with
+# the first driver, under the options set by then.
 function(fictif_add_kit_support)
-  add_library(fictif_kit_support STATIC ${FICTIF_KIT_DIR}/device/driver_folder.cpp ${FICTIF_KIT_DIR}/device/lock.cpp)
+  add_library(fictif_kit_support STATIC ${FICTIF_KIT_DIR}/device/driver_folder.cpp ${FICTIF_KIT_DIR}/device/lock.cpp
+    ${FICTIF_KIT_DIR}/device/runtime_channels.cpp)
   target_include_directories(fictif_kit_support PUBLIC ${FICTIF_KIT_DIR}/device)
   target_link_libraries(fictif_kit_support PRIVATE ${CMAKE_DL_LIBS})
   target_compile_options(fictif_kit_support PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)

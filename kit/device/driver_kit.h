@@ -19,6 +19,11 @@
 //   static constexpr auto analog_input_double_names = fictif::kit::names(...);
 //   static constexpr auto analog_output_double_names = fictif::kit::names(...);
 //
+//   // Or, in place of title, detail and every name table: the channels the
+//   // device describes when it loads (from a script, a configuration file,
+//   // the instrument), read at each call; runtime_channels.h says how.
+//   static const fictif::kit::Channels& channels();
+//
 //   // The operations, called only for a channel the kind serves. Each
 //   // returns its result, or an Answer<result> that may be no_answer.
 //   static Answer<int> ea(int channel);                     // analog input, int

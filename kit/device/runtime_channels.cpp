@@ -1,0 +1,118 @@
+// The registry of run-time descriptions, and the conversion of their UTF-8
+// texts to the interface's Windows-1252.
+#include "runtime_channels.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+
+namespace fictif::kit {
+namespace {
+
+// The code points of bytes 0x80..0x9F, 0 where the code page has none; the
+// rest of the code page is Latin-1.
+constexpr char32_t kHighBytes[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+char cp1252_byte(char32_t cp)
+{
+    if ((cp >= 1 && cp < 0x80) || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+    for (int i = 0; i < 32; ++i) {
+        if (kHighBytes[i] != 0 && kHighBytes[i] == cp) return static_cast<char>(0x80 + i);
+    }
+    return '?';
+}
+
+// The code point of the well-formed sequence at text[i] and its length, or
+// length 0 where it is malformed (a stray continuation byte, a truncated,
+// overlong or surrogate sequence, or one beyond U+10FFFF).
+struct Decoded {
+    char32_t cp;
+    std::size_t length;
+};
+Decoded decode(const std::string& text, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
+    const std::uint8_t lead = byte(i);
+    if (lead < 0x80) return {lead, 1};
+    std::size_t length;
+    char32_t cp;
+    char32_t least;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, cp = lead & 0x1F, least = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, cp = lead & 0x0F, least = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, cp = lead & 0x07, least = 0x10000;
+    else return {0, 0};
+    if (text.size() - i < length) return {0, 0};
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return {0, 0};
+        cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
+    return {cp, length};
+}
+
+}  // namespace
+
+std::string cp1252_from_utf8(const std::string& utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const Decoded d = decode(utf8, i);
+        if (d.length == 0) {
+            // One "?" for the malformed byte; the next byte starts afresh.
+            out += '?';
+            ++i;
+            continue;
+        }
+        out += cp1252_byte(d.cp);
+        i += d.length;
+    }
+    return out;
+}
+
+// Every text published, each stored once: a set's elements never move.
+struct ChannelRegistry::Texts {
+    std::set<std::string> texts;
+    std::vector<const char**> name_arrays;
+
+    const char* intern(const std::string& utf8) { return texts.insert(cp1252_from_utf8(utf8)).first->c_str(); }
+};
+
+void ChannelRegistry::publish(const ChannelDescription& description)
+{
+    if (!texts_) texts_ = new Texts;
+    auto* channels = new Channels;
+    channels->title = texts_->intern(description.title);
+    channels->detail = texts_->intern(description.detail);
+    for (int k = 0; k < kKindCount; ++k) {
+        const auto& names = description.names[k];
+        const int count = static_cast<int>(std::min<std::size_t>(names.size(), kMostChannelsPerKind));
+        const char** array = new const char*[count > 0 ? count : 1];
+        for (int channel = 0; channel < count; ++channel) array[channel] = texts_->intern(names[channel]);
+        texts_->name_arrays.push_back(array);
+        channels->counts[k] = count;
+        channels->names[k] = array;
+    }
+    channels->previous = current_.load(std::memory_order_relaxed);
+    current_.store(channels, std::memory_order_release);
+}
+
+ChannelRegistry::~ChannelRegistry()
+{
+    for (const Channels* c = current_.load(std::memory_order_relaxed); c != &kNone;) {
+        const Channels* previous = c->previous;
+        delete c;
+        c = previous;
+    }
+    if (texts_) {
+        for (const char** array : texts_->name_arrays) delete[] array;
+        delete texts_;
+    }
+}
+
+}  // namespace fictif::kit
