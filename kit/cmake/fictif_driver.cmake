@@ -161,8 +161,11 @@ function(fictif_add_driver target)
   target_include_directories(${objects} SYSTEM PRIVATE ${FICTIF_FAST_FLOAT_DIR})
   target_compile_definitions(${objects} PRIVATE FICTIF_DEVICE_HEADER="${device}" FICTIF_DEVICE_FILE_NAME="${file_name}")
   # Nothing in the kit throws or needs the C++ runtime's exception
-  # machinery, unwind tables or thread support.
-  target_compile_options(${objects} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables -fno-threadsafe-statics)
+  # machinery or unwind tables, and a device reports failures by answer.
+  # Function-local statics keep their thread-safe initialisation: a
+  # device's code may be called from several host threads at once, and the
+  # kit's own code has none to pay for.
+  target_compile_options(${objects} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
   # fast_float's conversion serves only numbers off the exact path, and is
   # the largest code in a driver: compiled for size.
   set_source_files_properties(${FICTIF_KIT_DIR}/adapters/decimal_conversion.cpp PROPERTIES COMPILE_OPTIONS -Os)
