@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """fictif-probe record on the RC device: the CSV of a charge over 3 time
-constants gives back the time constant, and the SVG renders as a picture.
+constants gives back the time constant, in the plain style and in a French
+spreadsheet's; the SVG of a handout (title, dashes, the switch's steps,
+guide lines) renders as a picture.
 
 usage: record_charge_test.py --rsvg-convert PATH --work DIR -- PROBE... LIBRARY
 """
@@ -8,6 +10,7 @@ import argparse
 import csv
 import math
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -53,12 +56,15 @@ def main():
     csv_path = os.path.join(args.work, "charge.csv")
     svg_path = os.path.join(args.work, "charge.svg")
     png_path = os.path.join(args.work, "charge.png")
-    for path in (csv_path, svg_path, png_path, os.path.join(args.work, "volts.svg")):
+    for path in (csv_path, svg_path, png_path, os.path.join(args.work, "french.csv"),
+                 os.path.join(args.work, "volts.svg")):
         if os.path.exists(path):
             os.remove(path)
 
     record = probe + ["record", library, "--every", "50", "--for", "3", "--csv", csv_path, "--svg", svg_path,
-                      "stdsad", "0", str(E), "stdsb", "0", "1", "stdead", "1", "stdead", "2", "stdeb", "0"]
+                      "--title", "Charge d'un condensateur", "--mark", "y=3.16", "--mark", "x=1",
+                      "stdsad", "0", str(E), "stdsb", "0", "1", "stdead", "1", "stdead", "2", "stdeb", "0",
+                      "then", "stdsb", "0", "0", "at", "2.5", "then", "stdsb", "0", "1", "at", "2.5"]
     done = subprocess.run(record, capture_output=True, text=True)
     if done.returncode != 0:
         fail("record exited with %d: %s%s" % (done.returncode, done.stdout, done.stderr))
@@ -66,9 +72,10 @@ def main():
     with open(csv_path, newline="", encoding="utf-8") as f:
         table = list(csv.reader(f))
     header, body = table[0], table[1:]
-    # The logic input's name has a comma: its field is quoted.
-    if header[0] != "t (s)" or len(header) != 4 or "condensateur" not in header[1] \
-            or header[3] != "stdeb(0) uC \u00e0 2,5 V ou plus":
+    # The channels' names and units; the logic input's name has a comma: its
+    # field is quoted.
+    if header != ["t (s)", "tension uC du condensateur (V)", "tension uR de la r\u00e9sistance (V)",
+                  "uC \u00e0 2,5 V ou plus (state)"]:
         fail("header %r" % header)
     if len(body) != 61:
         fail("%d samples, not 61 (every 50 ms over 3 s)" % len(body))
@@ -88,18 +95,48 @@ def main():
 
     with open(svg_path, encoding="utf-8") as f:
         svg = f.read()
-    for text in ("t (s)", ">value<", "tension uC du condensateur (V)", "<polyline"):
+    for text in (">Charge d'un condensateur<", ">t (s)<", ">value<", ">tension uC du condensateur<",
+                 ">3.16<", ">t = 1 s<"):
         if text not in svg:
             fail("the SVG lacks %r" % text)
-    # Columns of one unit, the unit their names give, label the axis.
+    lines = re.findall(r'<polyline [^>]*stroke="([^"]+)"( stroke-dasharray="[^"]+")?[^>]* points="([^"]*)"', svg)
+    if len(lines) != 3 or len({dash for _, dash, _ in lines}) != 3 or len({colour for colour, _, _ in lines}) != 3:
+        fail("the lines are not 3 of distinct colours and dashes: %r" % [(c, d) for c, d, _ in lines])
+    # u_R falls by E when K opens and rises by E when it closes again, at
+    # one instant: two points of one x, E apart on the plot's scale.
+    points = [tuple(map(float, p.split(","))) for p in lines[1][2].split()]
+    steps = [(a, b) for a, b in zip(points, points[1:]) if a[0] == b[0] and abs(a[1] - b[1]) > 50]
+    if len(steps) < 3:  # at t = 0, and twice at 2.5 s
+        fail("u_R has %d vertical steps, not 3" % len(steps))
+
+    # The style of a French spreadsheet: ";", decimal commas, a byte-order
+    # mark, 6 significant digits.
+    # Columns of one unit label the axis by it.
+    french_path = os.path.join(args.work, "french.csv")
     volts_path = os.path.join(args.work, "volts.svg")
-    done = subprocess.run(probe + ["record", library, "--for", "0.2", "--svg", volts_path, "stdead", "1", "stdead", "2"],
-                          capture_output=True, text=True)
+    done = subprocess.run(probe + ["record", library, "--every", "50", "--for", "1", "--csv", french_path,
+                                   "--svg", volts_path, "--csv-style", "excel-fr", "stdsad", "0", str(E),
+                                   "stdsb", "0", "1", "stdead", "1", "stdead", "2"], capture_output=True, text=True)
     if done.returncode != 0:
         fail("record exited with %d: %s%s" % (done.returncode, done.stdout, done.stderr))
+    with open(french_path, "rb") as f:
+        if not f.read().startswith(b"\xef\xbb\xbft (s);"):
+            fail("the excel-fr CSV does not start with a byte-order mark and 't (s);'")
+    with open(french_path, newline="", encoding="utf-8-sig") as f:
+        table = list(csv.reader(f, delimiter=";"))
+    if table[0] != ["t (s)", "tension uC du condensateur (V)", "tension uR de la r\u00e9sistance (V)"] \
+            or len(table) != 22:
+        fail("excel-fr: header %r, %d lines" % (table[0], len(table)))
     with open(volts_path, encoding="utf-8") as f:
-        if ">V<" not in f.read():
-            fail("the axis of two readings in volts is not labelled V")
+        if ">voltage (V)<" not in f.read():
+            fail("the axis of two readings in volts is not labelled voltage (V)")
+    for t, u_c, _ in table[1:]:
+        number = re.fullmatch(r"-?([0-9]+)(?:,([0-9]+))?(?:e[-+][0-9]+)?", u_c)
+        if not number or len((number.group(1) + (number.group(2) or "")).lstrip("0")) > 6:
+            fail("excel-fr: %r is not at most 6 significant digits with a decimal comma" % u_c)
+        expected = E * (1 - math.exp(-float(t.replace(",", ".")) / TAU))
+        if abs(float(u_c.replace(",", ".")) - expected) > 0.05:
+            fail("excel-fr: u_C = %s at t = %s" % (u_c, t))
 
     done = subprocess.run([args.rsvg_convert, "-o", png_path, svg_path], capture_output=True, text=True)
     if done.returncode != 0:

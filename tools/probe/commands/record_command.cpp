@@ -1,19 +1,21 @@
 // fictif-probe record: makes calls at chosen times and samples readings at
 // a fixed rate, then writes them as CSV and as an SVG plot.
 //
-//   record LIB --every MS --for S [--csv FILE] [--svg FILE] OP ARGS... [then OP ARGS... at T]...
+//   record LIB --every MS --for S [--csv FILE] [--svg FILE] [handout options] OP ARGS... [then OP ARGS... at T]...
 //
 // The calls before the first "then" are made at t = 0; the writes among
 // them (two arguments: sa, sad, sb...) are made once, the readings (one
 // argument, a number: ea, ead, eb, rsa...) are the columns recorded. Each
 // "then" group of writes is made at its time T, in seconds.
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <thread>
 
 #include "commands/number_words.h"
 #include "commands/commands.h"
 #include "cp1252.h"
+#include "driver/channel_scale.h"
 #include "driver/format.h"
 #include "report/recording.h"
 
@@ -36,6 +38,9 @@ struct Plan {
     int every_ms = 100;
     double seconds = -1;
     std::string csv, svg;
+    CsvStyle csv_style;
+    std::string title, x_label, y_label;
+    std::vector<Mark> marks;
     std::vector<Call> readings;
     std::vector<Change> changes;  // in time order; the first at 0
 };
@@ -72,6 +77,24 @@ bool read_plan(const Driver& driver, const std::vector<std::string>& words, Plan
             plan.csv = *value;
         } else if (option == "--svg") {
             plan.svg = *value;
+        } else if (option == "--title") {
+            plan.title = *value;
+        } else if (option == "--x-label") {
+            plan.x_label = *value;
+        } else if (option == "--y-label") {
+            plan.y_label = *value;
+        } else if (option == "--mark") {
+            const auto v = value->size() > 2 && value->at(1) == '=' ? read_double(value->substr(2)) : std::nullopt;
+            if (!v || !std::isfinite(*v) || (value->at(0) != 'x' && value->at(0) != 'y'))
+                return error = "--mark takes x=TIME or y=LEVEL, not '" + *value + "'", false;
+            plan.marks.push_back({value->at(0) == 'x', *v});
+        } else if (option == "--csv-style") {
+            if (*value != "plain" && *value != "excel-fr") return error = "--csv-style is plain or excel-fr, not '" + *value + "'", false;
+            plan.csv_style.excel_fr = *value == "excel-fr";
+        } else if (option == "--digits") {
+            const auto n = read_int(*value);
+            if (!n || *n < 1 || *n > 17) return error = "--digits takes a number of significant digits from 1 to 17, not '" + *value + "'", false;
+            plan.csv_style.digits = *n;
         } else {
             return error = "unknown option " + option, false;
         }
@@ -135,10 +158,10 @@ void default_readings(const Driver& driver, Plan& plan)
     for (int ch = 0; ch < inputs; ++ch) plan.readings.push_back({*ead, {Argument(ch)}});
 }
 
-// A column's label: the call and the channel's name, if it has one.
-std::string label_of(const Driver& driver, const Call& reading)
+// A column: the channel's name and the unit its name gives (counts for an
+// int reading, state for a binary one), or the call when it has no name.
+Column column_of(const Driver& driver, const Call& reading)
 {
-    std::string label = format_call(reading.f, reading.args);
     const std::string prefix(reading.f.convention == host::catalogue::Convention::Std ? "std" : "c");
     const std::string stem = reading.f.stem;
     const std::string name_stem = stem == "ead" || stem == "eadouble" ? "nead" : stem == "ea" ? "nea"
@@ -147,18 +170,23 @@ std::string label_of(const Driver& driver, const Call& reading)
                                   : stem == "rsad"                       ? "nsad"
                                   : stem == "rsb"                        ? "nsb"
                                                                          : "";
-    if (name_stem.empty()) return label;
+    const bool counts = stem == "ea" || stem == "rsa", state = stem == "eb" || stem == "ebdouble" || stem == "rsb";
+    Column column{format_call(reading.f, reading.args), counts ? "counts" : state ? "state" : ""};
+    if (name_stem.empty()) return column;
     const int channel = static_cast<int>(reading.args[0].number);
     const auto name = driver.call(prefix + name_stem, {channel});
-    if (name && name->text && *name->text) label.append(" ").append(host::utf8_from_cp1252(name->text));
-    return label;
+    if (!name || !name->text || !*name->text) return column;
+    const NameScale scale = scale_in_name(host::utf8_from_cp1252(name->text));
+    column.name = scale.bare;
+    if (!counts && !state) column.unit = scale.unit;
+    return column;
 }
 
-bool write_file(const std::string& path, const Recording& recording, void (*writer)(const Recording&, std::ostream&),
-                std::ostream& err)
+template <class Writer>
+bool write_file(const std::string& path, const Writer& writer, std::ostream& err)
 {
     std::ofstream file(host::host_path(path), std::ios::binary);
-    if (file) writer(recording, file);
+    if (file) writer(file);
     if (!file) {
         err << "fictif-probe: record: cannot write " << path << "\n";
         return false;
@@ -191,34 +219,51 @@ int run_record(const Driver& driver, const std::vector<std::string>& words, std:
     }
 
     Recording recording;
-    for (const Call& r : plan.readings) recording.labels.push_back(label_of(driver, r));
-    recording.unit = unit_in_name(recording.labels.front());
-    for (const auto& label : recording.labels)
-        if (unit_in_name(label) != recording.unit) recording.unit.clear();
+    for (const Call& r : plan.readings) recording.columns.push_back(column_of(driver, r));
+    // Two columns of one name and unit are told apart by their calls.
+    for (std::size_t c = 0; c < recording.columns.size(); ++c)
+        for (std::size_t d = 0; d < recording.columns.size(); ++d)
+            if (d != c && recording.columns[d].name == recording.columns[c].name && recording.columns[d].unit == recording.columns[c].unit)
+                recording.columns[c].name += " [" + format_call(plan.readings[c].f, plan.readings[c].args) + "]";
+    recording.title = plan.title;
+    if (!plan.x_label.empty()) recording.x_label = plan.x_label;
+    recording.y_label = plan.y_label;
+    recording.marks = plan.marks;
 
     const auto start = Clock::now();
     const auto seconds_since_start = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     const auto at = [&](double s) { return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s)); };
+    const auto read_all = [&] {
+        std::vector<double> row;
+        for (const Call& r : plan.readings) row.push_back(driver.call(r.f, r.args)->number());
+        return row;
+    };
     const auto samples = static_cast<long>(plan.seconds * 1000 / plan.every_ms + 1e-9) + 1;
     std::size_t next_change = 0;
     for (long k = 0; k < samples; ++k) {
         const double t = static_cast<double>(k) * plan.every_ms / 1000.0;
-        // The changes due by this sample, each at its own time.
+        // The changes due by this sample, each at its own time, with the
+        // readings just before and just after it for the plot's step.
         while (next_change < plan.changes.size() && plan.changes[next_change].at <= t) {
-            std::this_thread::sleep_until(at(plan.changes[next_change].at));
-            for (const Call& w : plan.changes[next_change].writes) driver.call(w.f, w.args);
-            ++next_change;
+            const Change& change = plan.changes[next_change++];
+            std::this_thread::sleep_until(at(change.at));
+            if (change.writes.empty()) continue;
+            Step step{0, read_all(), {}};
+            step.t = seconds_since_start();
+            for (const Call& w : change.writes) driver.call(w.f, w.args);
+            step.after = read_all();
+            recording.steps.push_back(std::move(step));
         }
         std::this_thread::sleep_until(at(t));
         recording.times.push_back(seconds_since_start());
-        std::vector<double> row;
-        for (const Call& r : plan.readings) row.push_back(driver.call(r.f, r.args)->number());
-        recording.rows.push_back(std::move(row));
+        recording.rows.push_back(read_all());
     }
 
-    if (plan.csv.empty() && plan.svg.empty()) write_csv(recording, out);
-    if (!plan.csv.empty() && !write_file(plan.csv, recording, write_csv, err)) return kExitUsage;
-    if (!plan.svg.empty() && !write_file(plan.svg, recording, write_svg, err)) return kExitUsage;
+    const auto csv = [&](std::ostream& file) { write_csv(recording, plan.csv_style, file); };
+    const auto svg = [&](std::ostream& file) { write_svg(recording, file); };
+    if (plan.csv.empty() && plan.svg.empty()) csv(out);
+    if (!plan.csv.empty() && !write_file(plan.csv, csv, err)) return kExitUsage;
+    if (!plan.svg.empty() && !write_file(plan.svg, svg, err)) return kExitUsage;
     return kExitOk;
 }
 

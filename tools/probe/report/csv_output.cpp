@@ -1,5 +1,5 @@
-#include <iomanip>
-#include <sstream>
+#include <cmath>
+#include <cstdio>
 
 #include "driver/format.h"
 #include "report/recording.h"
@@ -7,36 +7,58 @@
 namespace fictif::probe {
 namespace {
 
-std::string csv_field(const std::string& text)
+std::string csv_field(const std::string& text, char separator)
 {
-    if (text.find_first_of(",\"\n") == std::string::npos) return text;
+    if (text.find_first_of(std::string(1, separator) + "\"\r\n") == std::string::npos) return text;
     std::string quoted = "\"";
     for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }
 
+std::string number_text(double v, const CsvStyle& style, bool time)
+{
+    std::string text;
+    if (time) {
+        char buffer[48];
+        std::snprintf(buffer, sizeof buffer, "%.4f", v);
+        text = buffer;
+    } else if (const int digits = style.digits.value_or(style.excel_fr ? 6 : 0); digits > 0 && std::isfinite(v)) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, v);
+        text = buffer;
+    } else {
+        text = format_double(v);
+    }
+    if (style.excel_fr)
+        for (char& c : text)
+            if (c == '.') c = ',';
+    return text;
+}
+
 }  // namespace
 
-void write_csv(const Recording& recording, std::ostream& out)
+void write_csv(const Recording& recording, const CsvStyle& style, std::ostream& out)
 {
+    const char separator = style.excel_fr ? ';' : ',';
+    const char* const end = style.excel_fr ? "\r\n" : "\n";
+    if (style.excel_fr) out << "\xEF\xBB\xBF";  // the byte-order mark, by which a spreadsheet knows UTF-8
     out << "t (s)";
-    for (const auto& label : recording.labels) out << "," << csv_field(label);
-    out << "\n";
+    for (const auto& column : recording.columns)
+        out << separator << csv_field(column.unit.empty() ? column.name : column.name + " (" + column.unit + ")", separator);
+    out << end;
     for (std::size_t r = 0; r < recording.rows.size(); ++r) {
-        std::ostringstream time;
-        time << std::fixed << std::setprecision(4) << recording.times[r];
-        out << time.str();
-        for (const double v : recording.rows[r]) out << "," << format_double(v);
-        out << "\n";
+        out << number_text(recording.times[r], style, true);
+        for (const double v : recording.rows[r]) out << separator << number_text(v, style, false);
+        out << end;
     }
 }
 
-std::string unit_in_name(const std::string& name)
+std::string axis_label_for(const std::string& unit)
 {
-    if (name.size() < 3 || name.back() != ')') return "";
-    const auto open = name.rfind('(');
-    if (open == std::string::npos) return "";
-    return name.substr(open + 1, name.size() - open - 2);
+    if (unit == "V" || unit == "mV" || unit == "volts") return "voltage (" + std::string(unit == "volts" ? "V" : unit) + ")";
+    if (unit == "A" || unit == "mA") return "current (" + unit + ")";
+    if (unit == "\xC2\xB0" "C") return "temperature (" + unit + ")";
+    return unit.empty() ? "value" : "(" + unit + ")";
 }
 
 }  // namespace fictif::probe

@@ -3,28 +3,62 @@
 #ifndef FICTIF_PROBE_RECORDING_H
 #define FICTIF_PROBE_RECORDING_H
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace fictif::probe {
 
-struct Recording {
-    std::vector<std::string> labels;         // one per column, UTF-8
-    std::string unit;                        // of every column, or "" if they differ or none is said
-    std::vector<double> times;               // s, from the start
-    std::vector<std::vector<double>> rows;   // one per time, one value per column
+struct Column {
+    std::string name;  // the channel's name, UTF-8, without its unit: "tension uC du condensateur"
+    std::string unit;  // "V", or "" if its name says none
 };
 
-// "t (s)" and a column per reading; a field with a comma or a quote is quoted.
-void write_csv(const Recording& recording, std::ostream& out);
+// A change of an output or relay at a known instant, with every column
+// read just before and just after it: the plot draws it as a vertical step.
+struct Step {
+    double t;  // s
+    std::vector<double> before, after;
+};
 
-// The recording as a plot: axes with ticks, the time and the unit, a line
-// per column and a legend.
+// A guide line of the plot: y = value (a level) or x = value (a time).
+struct Mark {
+    bool vertical;  // x = value
+    double value;
+};
+
+struct Recording {
+    std::vector<Column> columns;
+    std::vector<double> times;               // s, from the start
+    std::vector<std::vector<double>> rows;   // one per time, one value per column
+    std::vector<Step> steps;                 // in time order
+
+    std::string title;                       // of the plot, or ""
+    std::string x_label = "t (s)", y_label;  // "" for the columns' unit's
+    std::vector<Mark> marks;
+};
+
+// How a CSV is written. plain: "," and decimal points, the shortest
+// digits that read back exactly; excel_fr: ";" and decimal commas, a UTF-8
+// byte-order mark and CRLF line ends, as a French spreadsheet opens it,
+// with 6 significant digits.
+struct CsvStyle {
+    bool excel_fr = false;
+    std::optional<int> digits;  // significant digits of the readings
+};
+
+// The time and a column per reading, headed "t (s)" and the channels'
+// names and units; a field with the separator or a quote is quoted.
+void write_csv(const Recording& recording, const CsvStyle& style, std::ostream& out);
+
+// The recording as a plot: a title, axes with ticks and labels, a line per
+// column in its own colour and dash, vertical steps at the changes, the
+// guide lines, and a legend of the channels' names.
 void write_svg(const Recording& recording, std::ostream& out);
 
-// The unit a channel's name ends with in parentheses: "V" of "u_C (V)".
-std::string unit_in_name(const std::string& name);
+// The label of a value axis for `unit`: "voltage (V)", "(unit)".
+std::string axis_label_for(const std::string& unit);
 
 }  // namespace fictif::probe
 
