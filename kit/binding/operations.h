@@ -16,6 +16,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "../settings/declared_settings.h"
 #include "driver_kit.h"
 #include "runtime_channels.h"
 #include "error_values.h"
@@ -212,11 +213,17 @@ const char* titre()
     if constexpr (describes_at_run_time<D>) return D::channels().title;
     else return D::title;
 }
+// A device with settings adds their problems to its detail, so that the
+// host's panel shows a bad line of its file.
+template <class D> concept has_settings = requires { D::setting_keys; };
 template <class D = Device>
 const char* detail()
 {
-    if constexpr (describes_at_run_time<D>) return D::channels().detail;
-    else return D::detail;
+    const char* text;
+    if constexpr (describes_at_run_time<D>) text = D::channels().detail;
+    else text = D::detail;
+    if constexpr (has_settings<D>) return kit::detail_with_problems(text);
+    else return text;
 }
 
 }  // namespace fictif::device

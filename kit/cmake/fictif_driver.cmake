@@ -79,13 +79,24 @@ find_path(FICTIF_FAST_FLOAT_DIR fast_float.h HINTS ${_fictif_fast_float_hints} P
 find_file(FICTIF_FAST_FLOAT_NOTICE copyright PATHS /usr/share/doc/libfast-float-dev NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
 # fictif_kit_support: the kit's code a device may call (its driver's
-# folder, the fair lock, the registry of channels described at run time),
-# as a static library, so that a driver links only what it calls. Made with
-# the first driver, under the options set by then.
+# folder, the fair lock, the registry of channels described at run time,
+# its settings), as a static library, so that a driver links only what it
+# calls. Made with the first driver, under the options set by then.
 function(fictif_add_kit_support)
-  add_library(fictif_kit_support STATIC ${FICTIF_KIT_DIR}/device/driver_folder.cpp ${FICTIF_KIT_DIR}/device/lock.cpp
-    ${FICTIF_KIT_DIR}/device/runtime_channels.cpp)
-  target_include_directories(fictif_kit_support PUBLIC ${FICTIF_KIT_DIR}/device)
+  add_library(fictif_kit_support STATIC
+    ${FICTIF_KIT_DIR}/device/driver_folder.cpp
+    ${FICTIF_KIT_DIR}/device/lock.cpp
+    ${FICTIF_KIT_DIR}/device/runtime_channels.cpp
+    ${FICTIF_KIT_DIR}/settings/driver_file.cpp
+    ${FICTIF_KIT_DIR}/settings/ini_reader.cpp
+    ${FICTIF_KIT_DIR}/settings/settings.cpp
+    ${FICTIF_KIT_DIR}/settings/settings_file.cpp)
+  target_include_directories(fictif_kit_support PUBLIC ${FICTIF_KIT_DIR}/device ${FICTIF_KIT_DIR}/settings
+                             PRIVATE ${FICTIF_KIT_DIR}/adapters)
+  # The settings are read once: compiled for size.
+  set_source_files_properties(${FICTIF_KIT_DIR}/settings/ini_reader.cpp ${FICTIF_KIT_DIR}/settings/settings.cpp
+    ${FICTIF_KIT_DIR}/settings/settings_file.cpp ${FICTIF_KIT_DIR}/settings/driver_file.cpp
+    TARGET_DIRECTORY fictif_kit_support PROPERTIES COMPILE_OPTIONS -Os)
   target_link_libraries(fictif_kit_support PRIVATE ${CMAKE_DL_LIBS})
   target_compile_options(fictif_kit_support PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
   set_target_properties(fictif_kit_support PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden)
@@ -145,6 +156,7 @@ function(fictif_add_driver target)
     ${FICTIF_KIT_DIR}/frame/std_entries.cpp
     ${FICTIF_KIT_DIR}/frame/cdecl_entries.cpp
     ${FICTIF_KIT_DIR}/frame/dll_class.cpp
+    ${FICTIF_KIT_DIR}/frame/declared_settings.cpp
     ${FICTIF_KIT_DIR}/adapters/number_text.cpp
     ${FICTIF_KIT_DIR}/adapters/decimal_conversion.cpp
     ${FICTIF_KIT_DIR}/adapters/fixed_text.cpp
@@ -157,7 +169,7 @@ function(fictif_add_driver target)
   target_link_libraries(${objects} PUBLIC fictif_headers)
   get_filename_component(device_dir "${device}" DIRECTORY)
   target_include_directories(${objects} PRIVATE ${FICTIF_KIT_DIR}/frame ${FICTIF_KIT_DIR}/adapters ${FICTIF_KIT_DIR}/binding
-                             ${FICTIF_KIT_DIR}/device ${device_dir})
+                             ${FICTIF_KIT_DIR}/device ${FICTIF_KIT_DIR}/settings ${device_dir})
   target_include_directories(${objects} SYSTEM PRIVATE ${FICTIF_FAST_FLOAT_DIR})
   target_compile_definitions(${objects} PRIVATE FICTIF_DEVICE_HEADER="${device}" FICTIF_DEVICE_FILE_NAME="${file_name}")
   # Nothing in the kit throws or needs the C++ runtime's exception

@@ -57,6 +57,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "../settings/settings.h"
+
 namespace fictif::kit {
 
 // What an operation of a device gives: its result, or no answer (the device

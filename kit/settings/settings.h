@@ -1,0 +1,93 @@
+// A driver's settings: the file <driver>.ini beside the driver's own file
+// (a copy renamed bench3.dll reads bench3.ini; libbench3.so reads
+// bench3.ini too), read once, on first use, never while loading.
+//
+//   const fictif::kit::Settings& s = fictif::kit::settings();
+//   const long long port = s.integer("link", "port");
+//
+// Each value is the file's, or the default its device file declares for
+// it (setting_keys.h). What the file gets wrong is not silent: a bad value,
+// an unknown key, a malformed line or a file that cannot be read is a
+// problem ("labmeter.ini:3: port: not a number"), which the driver's
+// stddetail shows, and the trace too.
+#ifndef FICTIF_KIT_SETTINGS_SETTINGS_H
+#define FICTIF_KIT_SETTINGS_SETTINGS_H
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "setting_keys.h"
+
+namespace fictif::kit {
+
+class Settings {
+public:
+    // One key's value as read. Text values are views into the settings'
+    // own copy of the file, valid while the driver is loaded.
+    struct Entry {
+        std::string_view section;
+        std::string_view key;
+        std::string_view value;
+        int line;
+    };
+
+    // The settings of `text`, read from a file named `file_name` (for the
+    // problems) against `declared` and the kit's own keys. Reads in place:
+    // `text` must outlive the settings.
+    Settings(std::string_view text, std::string_view file_name, std::span<const SettingKey> declared);
+    Settings() = default;
+
+    // The value of a declared key: the file's if it holds a good one, else
+    // the declared default. A key that is not declared reads as the empty
+    // text, 0 or off.
+    std::string_view text(std::string_view section, std::string_view key) const;
+    long long integer(std::string_view section, std::string_view key) const;
+    double number(std::string_view section, std::string_view key) const;
+    bool flag(std::string_view section, std::string_view key) const;
+    // Whether the file holds this key at all.
+    bool has(std::string_view section, std::string_view key) const;
+
+    // Every entry, in the file's order: a device with a section per channel
+    // finds its sections here.
+    std::span<const Entry> entries() const { return {entries_, entry_count_}; }
+
+    // The problems, "; " between them, or "" if there are none.
+    const char* problems() const { return problems_; }
+    // The settings file's name, as the problems name it ("labmeter.ini").
+    const char* file_name() const { return file_name_; }
+
+    // Records a problem of the file's: by the loader (cannot be read), and
+    // by the reading itself.
+    void add_problem(std::string_view where, int line, std::string_view what);
+
+    // Entries past this many are a problem, not read.
+    static constexpr std::size_t kMaxEntries = 256;
+
+private:
+    const SettingKey* declared_key(std::string_view section, std::string_view key) const;
+    const Entry* found(std::string_view section, std::string_view key) const;
+
+    std::span<const SettingKey> declared_;
+    Entry entries_[kMaxEntries]{};
+    std::size_t entry_count_ = 0;
+    char problems_[512] = "";
+    std::size_t problems_size_ = 0;
+    std::size_t problems_dropped_ = 0;
+    char file_name_[128] = "";
+};
+
+// The driver's settings, read on the first call (from any thread; the
+// others wait for it), then the same object for as long as the driver is
+// loaded.
+const Settings& settings();
+
+// Reads a value as its type, as the settings do: the whole text must be
+// the value. False if it is not one.
+bool read_integer(std::string_view text, long long& value);
+bool read_number(std::string_view text, double& value);
+bool read_flag(std::string_view text, bool& value);
+
+}  // namespace fictif::kit
+
+#endif
