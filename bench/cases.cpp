@@ -1,7 +1,9 @@
 #include "cases.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -145,6 +147,35 @@ Runner peer_for(const std::string& stem, const Arg* a)
     }, c, v);
 }
 
+// The same peer with the C++ library's from_chars and to_chars, which need
+// neither the C runtime's locale nor its floating-point state.
+double from_chars_value(const char* text)
+{
+    double value = 0.0;
+    std::from_chars(text, text + std::strlen(text), value);
+    return value;
+}
+
+Runner charconv_peer_for(const std::string& stem, const Arg* a)
+{
+    static char text[512];
+    static OutputSnapshot outputs;
+    const auto publish = [](double r) {
+        *std::to_chars(text, text + sizeof text - 1, static_cast<float>(r), std::chars_format::fixed, 6).ptr = '\0';
+        return static_cast<const char*>(text);
+    };
+    const model::Operation op = model::of(stem);
+    const char* c = a[0].t;
+    const char* v = a[1].t;
+    if (op.name) return repeat([=](const char* ch) { return op.name(truncated(from_chars_value(ch))); }, c);
+    if (!op.writes) return repeat([=](const char* ch) { return publish(op.answer(truncated(from_chars_value(ch)), 0.0, outputs)); }, c);
+    const bool int_value = catalogue::find("std" + stem)->args[1] == Kind::Int;
+    return repeat([=](const char* ch, const char* value) {
+        const double x = from_chars_value(value);
+        return publish(op.answer(truncated(from_chars_value(ch)), int_value ? truncated(x) : x, outputs));
+    }, c, v);
+}
+
 std::vector<std::unique_ptr<host::DynamicLibrary>>& loaded_libraries()
 {
     static std::vector<std::unique_ptr<host::DynamicLibrary>> libraries;
@@ -172,50 +203,84 @@ const char* kept_text(std::string text)
 
 }  // namespace
 
-std::vector<Case> all_cases(const std::string& library_path, const std::string& empty_path, std::string& error)
-{
-    const host::DynamicLibrary* library = load(library_path, error);
-    const host::DynamicLibrary* empty = library ? load(empty_path, error) : nullptr;
-    if (!library || !empty) return {};
+namespace {
 
-    std::vector<Case> cases;
+// The file of a kit test driver in the build folder `build`, or "" when that
+// build has none.
+std::string kit_test_driver(const std::string& build, const std::string& device)
+{
+    const std::string file = build + "/tests/kit/" + FICTIF_SHARED_LIBRARY_PREFIX + device + FICTIF_SHARED_LIBRARY_SUFFIX;
+    return std::ifstream(host::host_path(file)).good() ? host::host_path(file) : "";
+}
+
+// The file named `file` in the bin folder of `build`.
+std::string in_bin(const std::string& build, const std::string& file)
+{
+    return host::host_path(build + "/bin/" + file.substr(file.find_last_of("/\\") + 1));
+}
+
+// The cases of one version of the library: each export, beside its
+// baselines, and the harder numbers; `prefix` names them ("" or "before ").
+bool library_cases(const host::DynamicLibrary& library, const host::DynamicLibrary& empty, const std::string& prefix,
+                   std::vector<Case>& cases, std::string& error)
+{
+    const bool first = prefix.empty();  // the baselines and peers are made once
     std::vector<std::string> baselines_made;
     for (const catalogue::Function& f : catalogue::functions()) {
-        void* address = library->symbol(f.name);
+        void* address = library.symbol(f.name);
         if (!address) {
-            error = library_path + " has no " + f.name;
-            return {};
+            error = library.loaded_path() + " has no " + f.name;
+            return false;
         }
         Arg a[2];
         sample_arguments(f, a);
         const std::string code = signature(f);
-        const std::string prefix = f.convention == Convention::Std ? "std" : "c";
-        const std::string empty_name = prefix + "_empty_" + code;
-        const std::string baseline = "empty " + prefix + " " + code;
+        const std::string convention = f.convention == Convention::Std ? "std" : "c";
+        const std::string empty_name = convention + "_empty_" + code;
+        const std::string baseline = "empty " + convention + " " + code;
         const bool text_op = f.flavour == catalogue::Flavour::Text;
         Runner run = runner_for(address, f.convention, code, a);
         if (!run) {
             error = f.name + ": no call of the signature " + code + " among FICTIF_SIGNATURES";
-            return {};
+            return false;
         }
-        cases.push_back({f.name, text_op ? "peer " + f.name : baseline, std::move(run)});
-        if (text_op) cases.push_back({"peer " + f.name, "", peer_for(f.stem, a)});
+        cases.push_back({prefix + f.name, text_op ? "peer " + f.name : baseline, std::move(run), 0,
+                         text_op ? "charconv " + f.name : ""});
+        if (!first) continue;
+        if (text_op) {
+            cases.push_back({"peer " + f.name, "", peer_for(f.stem, a)});
+            cases.push_back({"charconv " + f.name, "", charconv_peer_for(f.stem, a)});
+        }
         if (std::find(baselines_made.begin(), baselines_made.end(), baseline) == baselines_made.end()) {
-            void* empty_address = empty->symbol(empty_name);
+            void* empty_address = empty.symbol(empty_name);
             if (!empty_address) {
-                error = empty_path + " has no " + empty_name;
-                return {};
+                error = empty.loaded_path() + " has no " + empty_name;
+                return false;
             }
             cases.push_back({baseline, "", runner_for(empty_address, f.convention, code, a)});
             baselines_made.push_back(baseline);
         }
     }
 
+    // Numbers off the shortest path: the largest float, whose text has an
+    // exponent beyond the exact powers of ten, and 0.1, which no double
+    // holds exactly.
+    using SadStr = const char*(FICTIF_STDCALL*)(const char*, const char*);
+    const auto sadstr = reinterpret_cast<SadStr>(library.symbol("stdsadstr"));
+    for (const auto& [label, text] : {std::pair{"-FLT_MAX", "-3.4028234e38"}, std::pair{"0.1", "0.1"}}) {
+        const std::string name = std::string("stdsadstr ") + label;
+        cases.push_back({prefix + name, "peer " + name, repeat(sadstr, "0", text), 0, "charconv " + name});
+        if (first) {
+            const Arg a[2] = {{0, 0.0, "0"}, {0, 0.0, text}};
+            cases.push_back({"peer " + name, "", peer_for("sad", a)});
+            cases.push_back({"charconv " + name, "", charconv_peer_for("sad", a)});
+        }
+    }
+    if (!first) return true;
+
     // Input growth: stdsadstr with a long value text of digits, of leading
     // white space before "1", and "1" followed by garbage. Each is measured
     // against the one-character text.
-    using SadStr = const char*(FICTIF_STDCALL*)(const char*, const char*);
-    const auto sadstr = reinterpret_cast<SadStr>(library->symbol("stdsadstr"));
     cases.push_back({"stdsadstr length 1", "", repeat(sadstr, "0", "1")});
     for (const std::size_t n : {std::size_t{10}, std::size_t{100}, std::size_t{10000}, std::size_t{1000000}}) {
         const std::string length = std::to_string(n);
@@ -228,6 +293,49 @@ std::vector<Case> all_cases(const std::string& library_path, const std::string& 
             cases.push_back({std::string("stdsadstr ") + kinds[k] + " " + length, "stdsadstr length 1",
                              repeat(sadstr, "0", texts[k]), n});
         }
+    }
+    return true;
+}
+
+// The drivers besides the library, of one build: the RC circuit's reading
+// (a clock, an exponential and a lock under the guard), and the kit's guard,
+// as the scaling device's read-back of an int with and without it.
+bool driver_cases(const std::string& rc_path, const std::string& build, const std::string& prefix,
+                  std::vector<Case>& cases, std::string& error)
+{
+    using ReadDouble = double(FICTIF_STDCALL*)(int);
+    using ReadInt = int(FICTIF_STDCALL*)(int);
+    if (const host::DynamicLibrary* rc = load(rc_path, error)) {
+        cases.push_back({prefix + "rc stdead", "empty std d_i", repeat(reinterpret_cast<ReadDouble>(rc->symbol("stdead")), 1)});
+    } else {
+        return false;
+    }
+    for (const char* device : {"scaling", "unguarded_scaling"}) {
+        const std::string path = kit_test_driver(build, device);
+        if (path.empty()) continue;  // a build without its tests
+        const host::DynamicLibrary* driver = load(path, error);
+        if (!driver) return false;
+        const std::string name = std::string(device) == "scaling" ? "guarded stdrsa" : "unguarded stdrsa";
+        cases.push_back({prefix + name, "empty std i_i", repeat(reinterpret_cast<ReadInt>(driver->symbol("stdrsa")), 0)});
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<Case> all_cases(const Libraries& libraries, std::string& error)
+{
+    const host::DynamicLibrary* library = load(libraries.library, error);
+    const host::DynamicLibrary* empty = library ? load(libraries.empty_library, error) : nullptr;
+    if (!library || !empty) return {};
+
+    std::vector<Case> cases;
+    if (!library_cases(*library, *empty, "", cases, error)) return {};
+    if (!driver_cases(libraries.rc_library, libraries.build, "", cases, error)) return {};
+    if (!libraries.before.empty()) {
+        const host::DynamicLibrary* before = load(in_bin(libraries.before, libraries.library), error);
+        if (!before || !library_cases(*before, *empty, "before ", cases, error)) return {};
+        if (!driver_cases(in_bin(libraries.before, libraries.rc_library), libraries.before, "before ", cases, error)) return {};
     }
     return cases;
 }
@@ -249,6 +357,19 @@ std::string cpu_name()
 #endif
 }
 
+namespace {
+
+// Appends printf's text of `format` to `out`.
+template <class... A>
+void append(std::string& out, const char* format, A... a)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, format, a...);
+    out += text;
+}
+
+}  // namespace
+
 void report(const std::vector<Result>& results, const std::string& json_path, const std::string& target,
             const std::string& unit)
 {
@@ -263,31 +384,32 @@ void report(const std::vector<Result>& results, const std::string& json_path, co
     std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
     const std::string cpu = cpu_name();
 
-    std::printf("%s, %s, %s\n%-28s %12s  %-24s %12s %8s %10s\n", target.c_str(), cpu.c_str(), date, "case",
-                unit.c_str(), "baseline", unit.c_str(), "ratio", "per char");
+    std::printf("%s, %s, %s\n%-30s %10s  %-26s %10s %8s  %-26s %8s %10s\n", target.c_str(), cpu.c_str(), date, "case",
+                unit.c_str(), "baseline", unit.c_str(), "ratio", "second baseline", "ratio", "per char");
     std::string json = "{\n  \"date\": \"" + std::string(date) + "\",\n  \"cpu\": \"" + cpu + "\",\n  \"target\": \"" +
                        target + "\",\n  \"unit\": \"" + unit + " per call\",\n  \"cases\": [\n";
     for (std::size_t i = 0; i < results.size(); ++i) {
         const Result& r = results[i];
         const Result* base = r.baseline.empty() ? nullptr : find(r.baseline);
-        char line[256], entry[384];
+        const Result* also = r.also.empty() ? nullptr : find(r.also);
+        std::string line, entry;
+        append(line, "%-30s %10.1f", r.name.c_str(), r.ns);
+        append(entry, "    {\"case\": \"%s\", \"value\": %.2f", r.name.c_str(), r.ns);
+        if (base) {
+            append(line, "  %-26s %10.1f %8.2f", base->name.c_str(), base->ns, r.ns / base->ns);
+            append(entry, ", \"baseline\": \"%s\", \"ratio\": %.3f", base->name.c_str(), r.ns / base->ns);
+        }
+        if (also) {
+            append(line, "  %-26s %8.2f", also->name.c_str(), r.ns / also->ns);
+            append(entry, ", \"also\": \"%s\", \"also_ratio\": %.3f", also->name.c_str(), r.ns / also->ns);
+        }
         if (base && r.characters) {
             const double per_char = (r.ns - base->ns) / static_cast<double>(r.characters - 1);
-            std::snprintf(line, sizeof line, "%-28s %12.1f  %-24s %12.1f %8.2f %10.3f", r.name.c_str(), r.ns,
-                          base->name.c_str(), base->ns, r.ns / base->ns, per_char);
-            std::snprintf(entry, sizeof entry,
-                          "    {\"case\": \"%s\", \"value\": %.2f, \"baseline\": \"%s\", \"ratio\": %.3f, \"per_character\": %.4f}",
-                          r.name.c_str(), r.ns, base->name.c_str(), r.ns / base->ns, per_char);
-        } else if (base) {
-            std::snprintf(line, sizeof line, "%-28s %12.1f  %-24s %12.1f %8.2f", r.name.c_str(), r.ns,
-                          base->name.c_str(), base->ns, r.ns / base->ns);
-            std::snprintf(entry, sizeof entry, "    {\"case\": \"%s\", \"value\": %.2f, \"baseline\": \"%s\", \"ratio\": %.3f}",
-                          r.name.c_str(), r.ns, base->name.c_str(), r.ns / base->ns);
-        } else {
-            std::snprintf(line, sizeof line, "%-28s %12.1f", r.name.c_str(), r.ns);
-            std::snprintf(entry, sizeof entry, "    {\"case\": \"%s\", \"value\": %.2f}", r.name.c_str(), r.ns);
+            append(line, "  %36s %10.3f", "", per_char);
+            append(entry, ", \"per_character\": %.4f", per_char);
         }
-        std::printf("%s\n", line);
+        entry += "}";
+        std::printf("%s\n", line.c_str());
         json += entry;
         json += i + 1 < results.size() ? ",\n" : "\n";
     }

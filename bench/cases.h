@@ -20,22 +20,34 @@ struct Case {
     std::string baseline;  // the case it is measured against ("" for a baseline)
     Runner run;
     std::uint64_t characters = 0;  // length of the long text of an input-growth case
+    std::string also = {};         // a second baseline: the C++ library's peer of a text operation
+};
+
+// The libraries a run measures. `build` is a build folder, whose kit test
+// drivers (the guarded and unguarded scaling devices, for the guard's cost)
+// are measured when it has them; `before`, when given, is the build folder
+// of an earlier version, whose libraries are measured again in the same
+// run as "before <case>".
+struct Libraries {
+    std::string library, empty_library, rc_library, build, before;
 };
 
 struct Runtime;  // the C runtime a plain peer parses and prints with
 
-// Every case: each export of `library`, the empty function of its signature
-// from `empty_library`, a plain peer for each text operation (parsing with
-// `atof` and printing with `sprintf` of the C runtime given) and the
-// input-growth cases. Paths are the libraries' files; on failure an empty
-// list and `error` say why.
-std::vector<Case> all_cases(const std::string& library, const std::string& empty_library, std::string& error);
+// Every case: each export of the library, the empty function of its
+// signature from the empty library, two peers for each text operation (the C
+// runtime's `atof` and `sprintf`, and the C++ library's `from_chars` and
+// `to_chars`), a few harder numbers, the input-growth cases, the RC
+// circuit's reading and the kit's guard. On failure an empty list and
+// `error` say why.
+std::vector<Case> all_cases(const Libraries& libraries, std::string& error);
 
 // A measured case: its time per call.
 struct Result {
     std::string name, baseline;
     double ns;
     std::uint64_t characters;
+    std::string also = {};
 };
 
 // Prints op, ns, baseline, ratio (and ns per character for input growth),

@@ -26,7 +26,7 @@ public:
                 if (c.name != run.benchmark_name()) continue;
                 const double ns = run.GetAdjustedRealTime();
                 auto seen = std::find_if(results.begin(), results.end(), [&](const Result& r) { return r.name == c.name; });
-                if (seen == results.end()) results.push_back({c.name, c.baseline, ns, c.characters});
+                if (seen == results.end()) results.push_back({c.name, c.baseline, ns, c.characters, c.also});
                 else seen->ns = std::min(seen->ns, ns);
             }
         }
@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     int rest_count = static_cast<int>(options.rest.size());
     benchmark::Initialize(&rest_count, options.rest.data());
     std::string error;
-    const std::vector<Case> cases = all_cases(options.library, options.empty_library, error);
+    const std::vector<Case> cases = all_cases(options.libraries, error);
     if (cases.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
 {
     const Options options = read_options(argc, argv);
     std::string error;
-    const std::vector<Case> cases = all_cases(options.library, options.empty_library, error);
+    const std::vector<Case> cases = all_cases(options.libraries, error);
     if (cases.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "no count for %s in %s\n", c.name.c_str(), options.rest[2]);
                 return 2;
             }
-            results.push_back({c.name, c.baseline, found->second / static_cast<double>(calls_of(c)), c.characters});
+            results.push_back({c.name, c.baseline, found->second / static_cast<double>(calls_of(c)), c.characters, c.also});
         }
         report(results, options.json, "linux x86-64 (callgrind)", "instr");
         return 0;

@@ -54,14 +54,14 @@ int main(int argc, char** argv)
     const bool quick = std::find_if(options.rest.begin(), options.rest.end(),
                                     [](const char* a) { return !std::strcmp(a, "--quick"); }) != options.rest.end();
     std::string error;
-    const std::vector<Case> cases = all_cases(options.library, options.empty_library, error);
+    const std::vector<Case> cases = all_cases(options.libraries, error);
     if (cases.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
     std::vector<Result> results;
     for (const Case& c : cases) {
-        results.push_back({c.name, c.baseline, ns_per_call(c, quick ? 0.0001 : 0.02, quick ? 1 : 7), c.characters});
+        results.push_back({c.name, c.baseline, ns_per_call(c, quick ? 0.0001 : 0.02, quick ? 1 : 7), c.characters, c.also});
     }
     report(results, options.json, sizeof(void*) == 4 ? "win32 (Wine)" : "win64 (Wine)", "ns");
     return 0;
