@@ -65,6 +65,35 @@ TEST_P(TextFlavourTest, AnalogWriteStoresTheValueAsParsedNotAsPrinted)
     EXPECT_STREQ(text.sad("0", "0.0078125"), "0.007812");  // exact tie: to even
 }
 
+// Where one way of reading a decimal hands over to the next: 19 digits and
+// 20, a point that leaves an exact quotient or does not, a quotient at 2^31,
+// powers of ten at either end of the digits' product, digits that end in an
+// 'x' or an exponent. The stored double is the correctly rounded value, the
+// one the compiler makes of the same literal.
+TEST_P(TextFlavourTest, DecimalsAtTheSeamsOfTheReader)
+{
+    static const struct {
+        const char* text;
+        double stored;
+    } cases[] = {
+        {"2.5", 2.5}, {"0.5", 0.5}, {"1.25", 1.25}, {"0.0000000000000000005", 0.0000000000000000005},
+        {"214748364.7", 214748364.7}, {"2147483.648", 2147483.648}, {"2147483647", 2147483647.0},
+        {"2147483648", 2147483648.0}, {"9999999999999999999", 9999999999999999999.0},
+        {"99999999999999999999", 99999999999999999999.0}, {"9007199254740993", 9007199254740993.0},
+        {"1844674407370955.1615", 1844674407370955.1615}, {"0.1", 0.1}, {"3.33", 3.33},
+        {"1234567890123456789e-27", 1234567890123456789e-27}, {"1234567890123456789e-28", 1234567890123456789e-28},
+        {"9999999999999999999e55", 9999999999999999999e55}, {"9999999999999999999e56", 9999999999999999999e56},
+        {"17976931348623157e292", 17976931348623157e292}, {"5e-324", 5e-324}, {"-3.4028234e38", -3.4028234e38},
+        {"12x", 12.0}, {"0x10", 16.0}, {"12e", 12.0}, {"12e1", 120.0}, {"12.5E-1", 1.25}, {"5.", 5.0},
+        {".5", 0.5}, {"00000000000000000000000000001.5", 1.5}, {"1.0000000000000000000000001", 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        text.sad("0", c.text);
+        EXPECT_EQ(bits(std_ops.rsad(0)), bits(c.stored));
+    }
+}
+
 TEST_P(TextFlavourTest, NanTextsKeepTheirSignAndPayloadInTheStoredValue)
 {
     const struct {

@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstring>
 
 #include "exponent_field.h"
 
@@ -22,6 +24,21 @@ inline int channel_from_double(double d)
     // below. Below 2^31 the truncation is exact and in range.
     if (exponent_field(d) >= 1023 + 31) return INT_MIN;
     return _mm_cvttsd_si32(_mm_set_sd(d));
+}
+
+// The same truncation in integer arithmetic, for the text flavour: the
+// conversion instruction raises inexact for a fraction, and the text flavour
+// leaves every flag of the host's as it was.
+inline int channel_from_double_bits(double d)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    const auto biased = static_cast<int>(bits >> 52 & 0x7FF);
+    if (biased >= 1023 + 31) return INT_MIN;
+    if (biased < 1023) return 0;  // below 1 in magnitude
+    const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+    const auto magnitude = static_cast<std::int32_t>(significand >> (52 - (biased - 1023)));  // below 2^31
+    return bits >> 63 ? -magnitude : magnitude;
 }
 
 }  // namespace fictif

@@ -1,6 +1,7 @@
-// A double narrowed to the nearest float at the edges of the float range
-// (where the conversion instruction would raise overflow or underflow, which
-// a host may have unmasked) and for infinities and NaNs: integer arithmetic.
+// A double narrowed to the nearest float by integer arithmetic, wherever the
+// conversion instruction would round (and so depend on the rounding mode and
+// raise inexact), overflow or underflow (which a host may have unmasked),
+// and for infinities and NaNs.
 #include <cstdint>
 #include <cstring>
 
@@ -9,7 +10,7 @@
 
 namespace fictif {
 
-float narrowed_at_the_edges(std::uint64_t bits)
+float narrowed_by_integers(std::uint64_t bits)
 {
     const std::uint32_t sign = static_cast<std::uint32_t>(bits >> 63) << 31;
     const int biased = static_cast<int>(bits >> 52 & 0x7FF);

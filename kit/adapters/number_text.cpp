@@ -1,9 +1,12 @@
 // Reading numbers the way strtod does, in one pass over a NUL-terminated
 // text that stops where the number stops: leading white space, a sign, then
-// a decimal number (exact operands rounded once, or else fast_float's
-// correctly rounded conversion), a hexadecimal one (read exactly here), or
-// inf/infinity/nan(chars).
+// a decimal number, a hexadecimal one or inf/infinity/nan(chars). Integer
+// arithmetic only: a decimal number of at most 19 significant digits and a
+// power of ten from 10^-27 to 10^55 is rounded by fast_float's product of
+// its digits and exponent, the others by fast_float reading the text.
 #include "number_text.h"
+
+#include <fast_float.h>
 
 #include <cstdint>
 #include <cstring>
@@ -11,6 +14,7 @@
 
 #include "binary_rounding.h"
 #include "decimal_conversion.h"
+#include "fp_environment.h"
 
 namespace fictif {
 namespace {
@@ -156,13 +160,33 @@ Unsigned significant_digits(const DecimalDigits& d)
     return m;
 }
 
-// The decimal number [first, last) (digits, point, exponent) outside the
-// fast path: fast_float's correctly rounded conversion.
+// The decimal number [first, last) (digits, point, exponent) off the
+// digits' path: fast_float's correctly rounded conversion of the text. For
+// the numbers it is given (more than 19 significant digits, or a power of
+// ten beyond those of the digits' path) it works in integers too; the
+// default environment is there in case it rounds in floating point.
 double decimal_text_value(const char* first, const char* last)
 {
+    const DefaultFloatingEnvironment environment;
     double value;
     convert_decimal(first, last, value);
     return value;
+}
+
+// The powers of ten over which fast_float's product of 64-bit digits and a
+// power of five is exact or, below 10^0, its 128-bit reciprocal always
+// decides the rounding: the product never asks for the digits again.
+constexpr std::int64_t kMinDigitsExponent = -27;
+constexpr std::int64_t kMaxDigitsExponent = 55;
+
+// m * 10^exponent, m nonzero and below 10^19, correctly rounded to nearest
+// in integer arithmetic; [first, last) is its text, read again only for a
+// power of ten beyond the product's.
+[[gnu::noinline]] double digits_value(std::uint64_t m, std::int64_t exponent, const char* first, const char* last)
+{
+    if (exponent < kMinDigitsExponent || exponent > kMaxDigitsExponent) return decimal_text_value(first, last);
+    const fast_float::adjusted_mantissa am = fast_float::compute_float<fast_float::binary_format<double>>(exponent, m);
+    return double_from_bits(am.mantissa | static_cast<std::uint64_t>(am.power2) << 52);
 }
 
 // "e<exponent>" at p; returns the end. At most 21 characters.
@@ -189,14 +213,25 @@ constexpr int kBoundDigits = 19;
 {
     char low[kBoundDigits + 24], high[kBoundDigits + 24];
     int n = 0;
+    std::uint64_t m = 0;
     const char* q = d.significant_integer;
-    while (n < kBoundDigits && q != d.integer_end) low[n++] = *q++;
+    for (; n < kBoundDigits && q != d.integer_end; ++q) m = m * 10 + decimal_digit(low[n++] = *q);
     std::int64_t exponent;
     if (n == kBoundDigits) {
         exponent = (d.integer_end - q) + exponent10;
     } else {
-        for (q = d.counted_fraction; n < kBoundDigits && q != d.fraction_end;) low[n++] = *q++;
+        for (q = d.counted_fraction; n < kBoundDigits && q != d.fraction_end; ++q) m = m * 10 + decimal_digit(low[n++] = *q);
         exponent = (d.fraction - q) + exponent10;
+    }
+    if (kMinDigitsExponent <= exponent && exponent < kMaxDigitsExponent) {
+        // Both bounds on the digits' path: m + 1 is at most 10^19, which is
+        // 10 * (10^18) at the next power when m is nineteen nines.
+        constexpr std::uint64_t kNineteenNines = 9999999999999999999u;
+        const double below = digits_value(m, exponent, nullptr, nullptr);
+        const double above = m == kNineteenNines ? digits_value(1000000000000000000u, exponent + 1, nullptr, nullptr)
+                                                 : digits_value(m + 1, exponent, nullptr, nullptr);
+        if (std::memcmp(&below, &above, sizeof below) == 0) return below;
+        return decimal_text_value(first, last);
     }
     // m + 1: the trailing nines carry; nineteen nines make 10^19, "1" at the next power.
     std::memcpy(high, low, kBoundDigits);
@@ -215,15 +250,6 @@ constexpr int kBoundDigits = 19;
     if (std::memcmp(&below, &above, sizeof below) == 0) return below;
     return decimal_text_value(first, last);
 }
-
-// Clinger's fast path: a mantissa of at most 53 bits and a power of ten
-// that a double holds exactly.
-constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;
-constexpr int kMaxExactPowerOfTen = 22;
-constexpr double kExactPowersOfTen[kMaxExactPowerOfTen + 1] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
-};
 
 // The decimal number at p by strtod's grammar, in `value`; false when p
 // holds no number. Digits are read once, leading zeros skipped as they are
@@ -257,30 +283,104 @@ bool decimal_number(const char* p, double& value)
         value = many_digits_value(digits, exponent10, start, p);
         return true;
     }
-    std::uint64_t mantissa;
-    double exact_mantissa;
-    if (significant <= 9) {
-        // Below 10^9: 32-bit work, and an exact conversion that 32-bit x86
-        // does in SSE.
-        const auto m = significant_digits<std::uint32_t>(digits);
-        mantissa = m;
-        exact_mantissa = static_cast<double>(static_cast<std::int32_t>(m));
-    } else {
-        mantissa = significant_digits<std::uint64_t>(digits);
-        // Exact for the fast path's mantissas, which are at most 2^53.
-        const bool exact = mantissa != 0 && mantissa <= kMaxExactMantissa;
-        exact_mantissa = exact ? double_from_bits(nearest_bits<53, -1022, 1023>(mantissa, 0, false)) : 0.0;
-    }
+    const std::uint64_t mantissa =
+        significant <= 9 ? significant_digits<std::uint32_t>(digits) : significant_digits<std::uint64_t>(digits);
     const std::int64_t exponent = exponent10 - (fraction_end - fraction);
+    if (mantissa == 0) {
+        value = 0.0;
+    } else if (exponent == 0 && mantissa < 0x80000000u) {
+        // An integer below 2^31: a conversion that is exact, and that 32-bit
+        // x86 does in SSE.
+        value = static_cast<double>(static_cast<std::int32_t>(mantissa));
+    } else {
+        value = digits_value(mantissa, exponent, start, p);
+    }
+    return true;
+}
 
-    // Exact operands, one rounding. It needs rounding to nearest, which the
-    // text flavour's DefaultFloatingEnvironment provides.
-    if (-kMaxExactPowerOfTen <= exponent && exponent <= kMaxExactPowerOfTen && mantissa <= kMaxExactMantissa) {
-        value = exponent < 0 ? exact_mantissa / kExactPowersOfTen[-exponent] : exact_mantissa * kExactPowersOfTen[exponent];
+// The odd powers of five that divide a short number's digits when its
+// decimals drop out exactly ("2.5" is 25 / 10, 5 / 2): for each count of
+// decimals k, the inverse of 5^k modulo 2^64 and the largest quotient by
+// 5^k, so that m is a multiple of 5^k exactly when m times the inverse
+// (the quotient, then) is at most that largest one.
+struct FivePowerDivisors {
+    std::uint64_t inverse[20];
+    std::uint64_t largest_quotient[20];
+    constexpr FivePowerDivisors() : inverse(), largest_quotient()
+    {
+        std::uint64_t power = 1;
+        for (int k = 0; k < 20; ++k) {
+            // Newton's iteration doubles the bits of the inverse that are right.
+            std::uint64_t x = power;  // right in its low 3 bits for an odd number
+            for (int i = 0; i < 5; ++i) x *= 2 - power * x;
+            inverse[k] = x;
+            largest_quotient[k] = UINT64_MAX / power;
+            power *= 5;
+        }
+    }
+};
+constexpr FivePowerDivisors kFivePowers;
+
+// The text of most hosts: at most 19 digits, with or without a point among
+// them, and no exponent. Read in one pass; false, having read at most 20
+// digits, for any other text, which the full reading takes.
+bool plain_decimal(const char* p, double& magnitude)
+{
+    constexpr std::ptrdiff_t kMaxDigits = 19;
+    const char* q = p;
+    std::uint64_t m = 0;
+    for (; is_digit(*q) && q - p <= kMaxDigits; ++q) m = m * 10 + decimal_digit(*q);
+    unsigned decimals = 0;
+    std::ptrdiff_t point = 0;
+    if (*q == '.') {
+        const char* const fraction = ++q;
+        point = 1;
+        for (; is_digit(*q) && q - p <= kMaxDigits + 1; ++q) m = m * 10 + decimal_digit(*q);
+        decimals = static_cast<unsigned>(q - fraction);
+    }
+    const std::ptrdiff_t digits = (q - p) - point;
+    if (digits == 0 || digits > kMaxDigits || is_digit(*q) || is_letter(*q, 'e') || is_letter(*q, 'x')) return false;
+    if (m == 0) {
+        magnitude = 0.0;
+    } else if (decimals == 0 && m < 0x80000000u) {
+        // An integer below 2^31: an exact conversion, which 32-bit x86
+        // does in SSE.
+        magnitude = static_cast<double>(static_cast<std::int32_t>(m));
+    } else if (const std::uint64_t quotient = m * kFivePowers.inverse[decimals];
+               quotient <= kFivePowers.largest_quotient[decimals] && quotient < 0x80000000u) {
+        // m / 10^k = (m / 5^k) / 2^k exactly: the quotient converted, then
+        // its exponent field lowered by k.
+        const double whole = static_cast<double>(static_cast<std::int32_t>(quotient));
+        std::uint64_t bits;
+        std::memcpy(&bits, &whole, sizeof bits);
+        magnitude = double_from_bits(bits - (static_cast<std::uint64_t>(decimals) << 52));
+    } else {
+        magnitude = digits_value(m, -static_cast<std::int64_t>(decimals), nullptr, nullptr);
+    }
+    return true;
+}
+
+// The number at p, after the white space and the sign, in `magnitude`;
+// false when p holds no number at all. The full grammar, out of line so
+// that the plain decimals' path keeps few registers.
+[[gnu::noinline]] bool unsigned_number(const char* p, double& magnitude)
+{
+    if (is_digit(*p) || *p == '.') {
+        if (p[0] == '0' && is_letter(p[1], 'x')) {
+            magnitude = hex_number(p + 2);
+            return true;
+        }
+        return decimal_number(p, magnitude);
+    }
+    if (starts_with_word(p, "inf")) {
+        magnitude = std::numeric_limits<double>::infinity();  // "infinity" reads the same
         return true;
     }
-    value = decimal_text_value(start, p);
-    return true;
+    if (starts_with_word(p, "nan")) {
+        magnitude = nan_read_at(p + 3);
+        return true;
+    }
+    return false;
 }
 
 double number_value(const char* text)
@@ -290,20 +390,11 @@ double number_value(const char* text)
     while (is_space(*p)) ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
-
     double magnitude;
-    if (is_digit(*p) || *p == '.') {
-        if (p[0] == '0' && is_letter(p[1], 'x')) {
-            magnitude = hex_number(p + 2);
-        } else if (!decimal_number(p, magnitude)) {
-            return 0.0;  // no number at all: +0.0, whatever sign came first
-        }
-    } else if (starts_with_word(p, "inf")) {
-        magnitude = std::numeric_limits<double>::infinity();  // "infinity" reads the same
-    } else if (starts_with_word(p, "nan")) {
-        magnitude = nan_read_at(p + 3);
-    } else {
-        return 0.0;
+    // "0x" is no plain decimal: its 'x' ends the digits, and the check that
+    // follows them sends it on.
+    if (!plain_decimal(p, magnitude) && !unsigned_number(p, magnitude)) {
+        return 0.0;  // no number at all: +0.0, whatever sign came first
     }
     return negative ? -magnitude : magnitude;
 }

@@ -18,7 +18,9 @@ constexpr std::size_t kFixedTextSize = 48;
 // (with an optional "(chars)" that, as in glibc, may give the NaN a
 // payload), any case. Correctly rounded; out of range gives infinity or
 // zero; no number at all gives 0.0. A null text reads as the empty text.
-// Reads no further than the number; needs rounding to nearest. The value
+// Reads no further than the number. Integer arithmetic and exact
+// conversions only: no floating-point setting matters, and no flag of the
+// host's changes. The value
 // comes back through memory: a double result would travel on the x87 stack
 // on 32-bit x86, and the text path leaves the x87 unit alone.
 void parse_number_text(const char* text, double& value);
@@ -31,18 +33,20 @@ inline double number_of_text(const char* text)
 }
 
 // (float)value under rounding to nearest: ties to even, infinity from
-// 3.4028235677973366e38 up. Where the float is normal the conversion
-// instruction does it, raising at most inexact; elsewhere integer
-// arithmetic does, raising nothing.
-float narrowed_at_the_edges(std::uint64_t bits);
+// 3.4028235677973366e38 up. The conversion instruction does it only where
+// it is exact (a normal float, no bit dropped): then it raises nothing and
+// no rounding mode changes it. Elsewhere integer arithmetic does, raising
+// nothing either.
+float narrowed_by_integers(std::uint64_t bits);
 
 inline float narrowed_to_float(double value)
 {
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     const auto biased = static_cast<unsigned>(bits >> 52 & 0x7FF);
-    if (biased - (1023 - 126) <= 252u) return static_cast<float>(value);  // 2^-126 to below 2^127
-    return narrowed_at_the_edges(bits);
+    constexpr std::uint64_t kDroppedBits = (std::uint64_t{1} << 29) - 1;  // the 52 - 23 bits a float has no room for
+    if (biased - (1023 - 126) <= 252u && (bits & kDroppedBits) == 0) return static_cast<float>(value);
+    return narrowed_by_integers(bits);
 }
 
 // sprintf(out, "%f", value): fixed notation with six decimals, correctly

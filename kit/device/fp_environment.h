@@ -1,20 +1,19 @@
 // The floating-point environments the driver's code runs in, whatever the
 // host left in the control registers.
 //
-// DefaultFloatingEnvironment runs the text flavour's arithmetic (and a
-// device's own exact arithmetic that must round to nearest whatever the
-// host chose) in an SSE environment that gives its results, whatever the
-// host left. Parsing, narrowing and formatting are
-// integer work but for the fast path's one exact product or quotient, and
-// the channel truncation and reading: none of these can overflow, underflow,
-// divide by zero, meet a NaN or a denormal, so the only exception they can
-// raise is inexact. They need rounding to nearest, no flush to zero and
-// inexact masked; a host that has those (the default, and a Pascal host
-// with invalid, zero-divide and overflow unmasked) keeps its settings, as
-// reloading the controls is costly. Any other host runs the call in the
-// default environment. The x87 unit plays no part. The host's MXCSR is put
-// back exactly as it was, exception flags included: loading the same
-// controls again is cheap, unlike changing them.
+// DefaultFloatingEnvironment runs arithmetic that may round and must round
+// to nearest whatever the host chose: the analog reading of a device
+// without the kit's guard in the text flavour (fictif's product by 3.33),
+// a device's own exact arithmetic, and fast_float's reading of the rare
+// texts the text flavour's integer paths leave to it. None of these can
+// overflow, underflow, divide by zero, meet a NaN or a denormal, so the only
+// exception they can raise is inexact. They need rounding to nearest, no
+// flush to zero and inexact masked; a host that has those (the default, and
+// a Pascal host with invalid, zero-divide and overflow unmasked) keeps its
+// settings, as reloading the controls is costly. Any other host runs the
+// call in the default environment. The x87 unit plays no part. The host's
+// MXCSR is put back exactly as it was, exception flags included: loading
+// the same controls again is cheap, unlike changing them.
 #ifndef FICTIF_KIT_FP_ENVIRONMENT_H
 #define FICTIF_KIT_FP_ENVIRONMENT_H
 
