@@ -207,6 +207,14 @@ FICTIF_KIT_NAME(neb, binary_input, binary_inputs)
 FICTIF_KIT_NAME(nsb, relay, relays)
 #undef FICTIF_KIT_NAME
 
+// The device's last code, when the driver is unloaded.
+template <class D> concept has_on_unload = requires { D::on_unload(); };
+template <class D = Device>
+void on_unload()
+{
+    if constexpr (has_on_unload<D>) device_code<D, void>([] { D::on_unload(); });
+}
+
 template <class D = Device>
 const char* titre()
 {

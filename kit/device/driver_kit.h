@@ -48,6 +48,16 @@
 //   // every floating-point exception masked and rounding to nearest, and the
 //   // host's settings are put back after.
 //   static constexpr bool needs_floating_point_guard = false;
+//   // Called once when the driver is unloaded (FreeLibrary, dlclose), after
+//   // the host's last call and with no lock of the kit held: close the
+//   // device's port or socket there. On Windows it runs from DllMain, under
+//   // the loader lock: close handles and sockets, free memory, but join or
+//   // wait for no thread, load or free no library (no LoadLibrary, no
+//   // FreeLibrary, no WSACleanup) and take no lock another thread may hold.
+//   // On Windows it is not called when the process exits: the system has
+//   // then stopped the host's other threads, maybe inside the device's
+//   // code, and closes every handle itself. Elsewhere it runs at exit too.
+//   static void on_unload();
 #ifndef FICTIF_KIT_DRIVER_KIT_H
 #define FICTIF_KIT_DRIVER_KIT_H
 
