@@ -23,6 +23,8 @@
 #include "fp_environment.h"
 #include FICTIF_DEVICE_HEADER
 
+static_assert(fictif::kit::contract::check_device<Device>(), "the device file breaks the kit's contract");
+
 #ifdef FICTIF_DEVICE_FILE_NAME
 static_assert(std::string_view(Device::file_name) == FICTIF_DEVICE_FILE_NAME,
               "the build read another file name from the device file than the device gives");

@@ -58,6 +58,11 @@
 //   // then stopped the host's other threads, maybe inside the device's
 //   // code, and closes every handle itself. Elsewhere it runs at exit too.
 //   static void on_unload();
+//
+// The kit checks these members when it builds the driver: a member that is
+// not static, has the wrong return or argument type, or a misspelt name the
+// kit knows (serve_ea, needs_fp_guard) stops the build with a message that
+// names it.
 #ifndef FICTIF_KIT_DRIVER_KIT_H
 #define FICTIF_KIT_DRIVER_KIT_H
 
@@ -66,6 +71,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <type_traits>
 
 #include "../settings/settings.h"
 
@@ -109,6 +115,102 @@ constexpr auto names(const char (&... texts)[Sizes])
 // A driver finds its configuration there: driver_folder() / "mydevice.ini".
 // Empty if the system cannot say.
 std::filesystem::path driver_folder();
+
+// The checks of a device file's members, made by the kit on the device the
+// driver is built from: check_device<Device>() is true, or a static_assert
+// names the member and what is wrong with it.
+namespace contract {
+
+// A static function's type, return and arguments, noexcept or not.
+template <class F> struct Function {
+    static constexpr bool is_static_function = false;
+    using Result = void;
+    using Arguments = void;
+};
+template <class R, class... A> struct Function<R (*)(A...)> {
+    static constexpr bool is_static_function = true;
+    using Result = R;
+    using Arguments = void(A...);
+};
+template <class R, class... A> struct Function<R (*)(A...) noexcept> : Function<R (*)(A...)> {};
+
+// An operation `stem` of result R and arguments A: when the device gives a
+// member of that name (one, not overloaded), it is a static function, of
+// the arguments A, returning R or Answer<R>.
+#define FICTIF_KIT_CHECK_OPERATION(stem, R, arguments, signature)                                           \
+    if constexpr (requires { &D::stem; }) {                                                                 \
+        using F = Function<decltype(&D::stem)>;                                                             \
+        static_assert(F::is_static_function, "Device::" #stem " must be a static function: " signature);   \
+        if constexpr (F::is_static_function) {                                                              \
+            static_assert(std::is_same_v<typename F::Arguments, void arguments>,                            \
+                          "Device::" #stem " has the wrong argument types: " signature);                   \
+            static_assert(std::is_same_v<typename F::Result, R> || std::is_same_v<typename F::Result, Answer<R>>, \
+                          "Device::" #stem " has the wrong return type: " signature);                      \
+        }                                                                                                   \
+    }                                                                                                       \
+    if constexpr (requires { &D::serves_##stem; }) {                                                        \
+        using F = Function<decltype(&D::serves_##stem)>;                                                    \
+        static_assert(F::is_static_function && std::is_same_v<typename F::Arguments, void(int)> &&          \
+                          std::is_same_v<typename F::Result, bool>,                                        \
+                      "Device::serves_" #stem " must be static bool serves_" #stem "(int channel)");       \
+    }                                                                                                       \
+    static_assert(!requires { &D::serve_##stem; }, "Device::serve_" #stem " is misspelt: serves_" #stem);   \
+    static_assert(!requires { &D::served_##stem; }, "Device::served_" #stem " is misspelt: serves_" #stem);
+
+// A name the kit does not read, though a device may mean one it reads.
+#define FICTIF_KIT_CHECK_SPELLING(wrong, right) \
+    static_assert(!requires { &D::wrong; }, "Device::" #wrong " is misspelt: " #right);
+
+template <class D>
+constexpr bool check_device()
+{
+    FICTIF_KIT_CHECK_OPERATION(ea, int, (int), "static Answer<int> ea(int channel)")
+    FICTIF_KIT_CHECK_OPERATION(ead, double, (int), "static Answer<double> ead(int channel)")
+    FICTIF_KIT_CHECK_OPERATION(sa, int, (int, int), "static Answer<int> sa(int channel, int value)")
+    FICTIF_KIT_CHECK_OPERATION(sad, double, (int, double), "static Answer<double> sad(int channel, double value)")
+    FICTIF_KIT_CHECK_OPERATION(rsa, int, (int), "static Answer<int> rsa(int channel)")
+    FICTIF_KIT_CHECK_OPERATION(rsad, double, (int), "static Answer<double> rsad(int channel)")
+    FICTIF_KIT_CHECK_OPERATION(eb, int, (int), "static Answer<int> eb(int channel)")
+    FICTIF_KIT_CHECK_OPERATION(sb, int, (int, int), "static Answer<int> sb(int channel, int value)")
+    FICTIF_KIT_CHECK_OPERATION(rsb, int, (int), "static Answer<int> rsb(int channel)")
+
+    if constexpr (requires { &D::needs_floating_point_guard; }) {
+        static_assert(std::is_same_v<decltype(D::needs_floating_point_guard), const bool>,
+                      "Device::needs_floating_point_guard must be static constexpr bool");
+    }
+    FICTIF_KIT_CHECK_SPELLING(needs_fp_guard, needs_floating_point_guard)
+    FICTIF_KIT_CHECK_SPELLING(needs_floating_guard, needs_floating_point_guard)
+    FICTIF_KIT_CHECK_SPELLING(needs_float_guard, needs_floating_point_guard)
+    FICTIF_KIT_CHECK_SPELLING(need_floating_point_guard, needs_floating_point_guard)
+    FICTIF_KIT_CHECK_SPELLING(needs_floating_point_guards, needs_floating_point_guard)
+    FICTIF_KIT_CHECK_SPELLING(floating_point_guard, needs_floating_point_guard)
+
+    if constexpr (requires { &D::on_unload; }) {
+        static_assert(std::is_same_v<decltype(&D::on_unload), void (*)()> ||
+                          std::is_same_v<decltype(&D::on_unload), void (*)() noexcept>,
+                      "Device::on_unload must be static void on_unload()");
+    }
+    FICTIF_KIT_CHECK_SPELLING(on_unloaded, on_unload)
+    FICTIF_KIT_CHECK_SPELLING(onunload, on_unload)
+    FICTIF_KIT_CHECK_SPELLING(unload, on_unload)
+    FICTIF_KIT_CHECK_SPELLING(on_load, on_unload (the kit calls nothing at load: open the device at its first call))
+
+    FICTIF_KIT_CHECK_SPELLING(analog_inputs_names, analog_input_names)
+    FICTIF_KIT_CHECK_SPELLING(analog_outputs_names, analog_output_names)
+    FICTIF_KIT_CHECK_SPELLING(binary_inputs_names, binary_input_names)
+    FICTIF_KIT_CHECK_SPELLING(relays_names, relay_names)
+    FICTIF_KIT_CHECK_SPELLING(analog_input_names_double, analog_input_double_names)
+    FICTIF_KIT_CHECK_SPELLING(analog_inputs_double_names, analog_input_double_names)
+    FICTIF_KIT_CHECK_SPELLING(analog_output_names_double, analog_output_double_names)
+    FICTIF_KIT_CHECK_SPELLING(analog_outputs_double_names, analog_output_double_names)
+    FICTIF_KIT_CHECK_SPELLING(filename, file_name)
+    FICTIF_KIT_CHECK_SPELLING(titre, title)
+    return true;
+}
+#undef FICTIF_KIT_CHECK_OPERATION
+#undef FICTIF_KIT_CHECK_SPELLING
+
+}  // namespace contract
 
 }  // namespace fictif::kit
 
