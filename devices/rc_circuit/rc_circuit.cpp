@@ -10,8 +10,10 @@
 
 #include <cmath>
 
+#include "converter.h"
 #include "lock.h"
 #include "monotonic_clock.h"
+#include "noise.h"
 
 namespace rc_circuit {
 namespace {
@@ -27,6 +29,8 @@ struct Segment {
 // an unbounded number of later ones.
 constinit fictif::kit::Lock lock;
 constinit Segment segment;  // guarded by lock
+constinit Noise noise;      // guarded by lock; seeded at the first noisy reading
+constinit bool noise_seeded = false;
 
 // The lock, held for the scope of one call.
 class Guard : fictif::kit::LockGuard {
@@ -38,13 +42,21 @@ public:
 // predates a change made by another thread before it.
 class Held : Guard {
 public:
+    explicit Held(const Parameters& circuit) : circuit_(circuit) {}
+
     const double now = monotonic_seconds();
 
     double capacitor() const
     {
         const double target = segment.switch_on ? segment.generator : 0.0;
         const double elapsed = now > segment.start_seconds ? now - segment.start_seconds : 0.0;
-        return target + (segment.start_volts - target) * std::exp(-elapsed / kTimeConstant);
+        return target + (segment.start_volts - target) * std::exp(-elapsed / circuit_.time_constant());
+    }
+    Voltages voltages() const
+    {
+        const double applied = segment.switch_on ? segment.generator : 0.0;
+        const double u_c = capacitor();
+        return {applied, u_c, applied - u_c};
     }
     // Ends the segment now; the caller then changes E or K.
     void close_segment()
@@ -52,16 +64,26 @@ public:
         segment.start_volts = capacitor();
         segment.start_seconds = now;
     }
+
+private:
+    const Parameters& circuit_;
 };
 
 }  // namespace
 
-Voltages voltages()
+Voltages voltages(const Parameters& circuit) { return Held(circuit).voltages(); }
+
+double reading(const Parameters& circuit, int input)
 {
-    const Held held;
-    const double applied = segment.switch_on ? segment.generator : 0.0;
-    const double capacitor = held.capacitor();
-    return {applied, capacitor, applied - capacitor};
+    const Held held(circuit);
+    const Voltages v = held.voltages();
+    double volts = input == 0 ? v.applied : input == 1 ? v.capacitor : v.resistor;
+    if (circuit.noise > 0) {
+        if (!noise_seeded) noise = Noise(circuit.seed), noise_seeded = true;
+        volts += circuit.noise * noise.next();
+    }
+    if (circuit.bits > 0) volts = quantised(volts, kInputRanges[input], circuit.bits);
+    return volts;
 }
 
 double generator()
@@ -76,16 +98,16 @@ bool switch_on()
     return segment.switch_on;
 }
 
-void set_generator(double volts)
+void set_generator(const Parameters& circuit, double volts)
 {
-    Held held;
+    Held held(circuit);
     held.close_segment();
     segment.generator = volts;
 }
 
-void set_switch(bool on)
+void set_switch(const Parameters& circuit, bool on)
 {
-    Held held;
+    Held held(circuit);
     held.close_segment();
     segment.switch_on = on;
 }

@@ -133,7 +133,10 @@ TEST_F(RcCircuit, DischargesThroughTheResistorWhenTheSwitchOpens)
     EXPECT_EQ(rsad(0), 10.0) << "the generator keeps its voltage, disconnected";
     follow(0, 6, 40);
     EXPECT_LT(ead(2), 0.0) << "u_R = -u_C while discharging";
-    EXPECT_EQ(ea(2), 0) << "a negative voltage reads 0 counts";
+    // u_R's converter spans -10 to 10 V: 2047.5 counts is 0 V.
+    const int count = ea(2);
+    EXPECT_GT(count, 0);
+    EXPECT_LT(count, 2048) << "a negative u_R reads below the middle of its range";
 }
 
 // E changes while K is on, in volts then in counts: each write starts a new

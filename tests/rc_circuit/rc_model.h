@@ -19,8 +19,8 @@ struct Range {
 };
 
 // The capacitor's voltage: segment after segment, each charging or
-// discharging towards its target with the time constant of R = 10 kohms
-// and C = 100 uF.
+// discharging towards its target with the time constant of R = 10 kilohms
+// and C = 100 uF (the circuit with no settings file).
 class CapacitorModel {
 public:
     static constexpr double kTimeConstant = 10e3 * 100e-6;  // s

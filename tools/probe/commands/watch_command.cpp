@@ -311,11 +311,11 @@ private:
     void tables_of(double now, std::size_t width, std::vector<std::string>& lines)
     {
         // The names' column: as wide as the longest name, within the line.
-        constexpr std::size_t kValue = 11, kSince = 13;
+        constexpr std::size_t kValue = 10, kSince = 13;
         std::size_t names = 0;
         for (const auto* kind : {&inputs_, &outputs_, &binary_, &relays_})
             for (const auto& c : *kind) names = std::max(names, characters(c.name));
-        const std::size_t room = width > 6 + 2 * kValue + kSince ? width - 6 - 2 * kValue - kSince : 8;
+        const std::size_t room = width > 5 + 2 * kValue + kSince ? width - 5 - 2 * kValue - kSince : 8;
         names = std::clamp<std::size_t>(names, 8, room);
         const auto row = [&](const Channel& c) { return right(std::to_string(c.number), 3) + "  " + fitted(c.name, names); };
         const auto header = [&](const std::string& kind, const std::string& columns) {
