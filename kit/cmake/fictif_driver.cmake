@@ -261,6 +261,12 @@ function(fictif_add_probe driver)
   # The probe's commands are a library of their own, for tests of the
   # check's tables.
   add_library(fictif_probe_commands STATIC
+    ${probe}/check/check_state.cpp
+    ${probe}/check/checker.cpp
+    ${probe}/check/checks.cpp
+    ${probe}/check/load.cpp
+    ${probe}/check/outputs.cpp
+    ${probe}/check/topics.cpp
     ${probe}/commands/call_command.cpp
     ${probe}/commands/check_command.cpp
     ${probe}/commands/command_line.cpp
@@ -291,15 +297,52 @@ function(fictif_add_probe driver)
   fictif_warnings(fictif-probe)
 endfunction()
 
-# fictif_add_conformance_test(<driver target>)
+# fictif_add_conformance_test(<driver target> [EXERCISE_OUTPUTS] [HOSTILE_OUTPUTS]
+#   [ALLOW_NO_ANSWER] [TOLERANCE abs[,rel]] [ENVIRONMENT var=value...]
+#   [FIXTURES name...] [ARGS arg...])
 # A test, <driver target>_conforms, that runs `fictif-probe check` on the
 # built driver (under the toolchain's emulator, Wine for Windows); it passes
 # when every finding of the check holds. Builds the probe if need be.
+#   EXERCISE_OUTPUTS  also check the writes (--exercise-outputs): outputs are
+#                     set to what they read back, then put back
+#   HOSTILE_OUTPUTS   any value to any output (--hostile-outputs): for a
+#                     simulated device, never for one with live outputs
+#   ALLOW_NO_ANSWER   a device that gives no answer passes (not attached)
+#   TOLERANCE         how far apart two readings of a live input may be
+#   ENVIRONMENT, FIXTURES  the test's ENVIRONMENT and FIXTURES_REQUIRED
+#   ARGS              more options of `fictif-probe check` (--slow 50)
 function(fictif_add_conformance_test driver)
+  cmake_parse_arguments(PARSE_ARGV 1 conformance "EXERCISE_OUTPUTS;HOSTILE_OUTPUTS;ALLOW_NO_ANSWER" "TOLERANCE"
+    "ENVIRONMENT;FIXTURES;ARGS")
+  if(conformance_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "fictif_add_conformance_test(${driver}): unknown arguments: ${conformance_UNPARSED_ARGUMENTS}")
+  endif()
+  if(conformance_HOSTILE_OUTPUTS AND NOT conformance_EXERCISE_OUTPUTS)
+    message(FATAL_ERROR "fictif_add_conformance_test(${driver}): HOSTILE_OUTPUTS needs EXERCISE_OUTPUTS")
+  endif()
+  set(options)
+  if(conformance_EXERCISE_OUTPUTS)
+    list(APPEND options --exercise-outputs)
+  endif()
+  if(conformance_HOSTILE_OUTPUTS)
+    list(APPEND options --hostile-outputs)
+  endif()
+  if(conformance_ALLOW_NO_ANSWER)
+    list(APPEND options --allow-no-answer)
+  endif()
+  if(DEFINED conformance_TOLERANCE)
+    list(APPEND options --tolerance ${conformance_TOLERANCE})
+  endif()
   if(NOT TARGET fictif-probe)
     fictif_add_probe(${driver})
   endif()
-  add_test(NAME ${driver}_conforms COMMAND fictif-probe check $<TARGET_FILE:${driver}>)
+  add_test(NAME ${driver}_conforms COMMAND fictif-probe check ${options} ${conformance_ARGS} $<TARGET_FILE:${driver}>)
   # A first run of Wine makes its prefix, which takes a while.
   set_tests_properties(${driver}_conforms PROPERTIES TIMEOUT 600)
+  if(conformance_ENVIRONMENT)
+    set_tests_properties(${driver}_conforms PROPERTIES ENVIRONMENT "${conformance_ENVIRONMENT}")
+  endif()
+  if(conformance_FIXTURES)
+    set_tests_properties(${driver}_conforms PROPERTIES FIXTURES_REQUIRED "${conformance_FIXTURES}")
+  endif()
 endfunction()

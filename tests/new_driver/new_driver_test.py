@@ -130,7 +130,7 @@ class WritesProject(Workspace):
                      'relay_names = fictif::kit::names("relay 0", "relay 1", "relay 2", "relay 3");']:
             self.assertIn(line, device)
         self.assertIn("fictif_add_driver(probe_box DEVICE device.h)", texts["CMakeLists.txt"])
-        self.assertIn("fictif_add_conformance_test(probe_box)", texts["CMakeLists.txt"])
+        self.assertIn("fictif_add_conformance_test(probe_box EXERCISE_OUTPUTS HOSTILE_OUTPUTS ALLOW_NO_ANSWER)", texts["CMakeLists.txt"])
         self.assertIn('project(probe_box ', texts["CMakeLists.txt"])
         self.assertIn("probe_box.ini", texts["README.md"])
         self.assertEqual(texts[".gitignore"].splitlines(), ["build/"])

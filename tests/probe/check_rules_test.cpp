@@ -6,7 +6,7 @@
 #include <set>
 
 #include "driver/channel_kinds.h"
-#include "commands/check_rules.h"
+#include "check/check_rules.h"
 #include "interface_catalogue.h"
 
 namespace fictif::test {

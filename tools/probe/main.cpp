@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include "check/check_state.h"
 #include "commands/number_words.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
@@ -30,8 +31,10 @@ using namespace fictif::probe;
 const char kUsage[] =
     "usage: fictif-probe [show] [--raw] [--json] [LIB]\n"
     "       fictif-probe call LIB OP [ARG...] [OP [ARG...]]...\n"
-    "       fictif-probe check [--json] [--profile host|full] [--read-only]\n"
-    "                          [--tolerance ABS[,REL]] [--junit FILE] [LIB]\n"
+    "       fictif-probe check [--json] [--profile host|full] [--exercise-outputs\n"
+    "                          [--output-range MIN,MAX] [--hostile-outputs]]\n"
+    "                          [--allow-no-answer] [--slow MS] [--tolerance ABS[,REL]]\n"
+    "                          [--junit FILE] [LIB]\n"
     "       fictif-probe record LIB [--every MS] --for S [--csv FILE] [--svg FILE]\n"
     "                    [--csv-style plain|excel-fr] [--digits N] [--title TEXT]\n"
     "                    [--x-label TEXT] [--y-label TEXT] [--mark x=T|y=V]...\n"
@@ -60,8 +63,17 @@ const char kUsage[] =
     "  --json  print the panel or the report as JSON\n"
     "  --profile host   check only what a host resolves: every function and its\n"
     "          decorated name (full, the default: also the DllClass symbols)\n"
-    "  --read-only      call no function that writes an output (a driver with\n"
-    "          hardware attached); without it, check writes and restores them\n"
+    "  --exercise-outputs  also check the calls that write outputs and relays;\n"
+    "          without it, check calls none of them. It reads every output back\n"
+    "          first, writes only those that answered, and only with the value read\n"
+    "          back (or nonexistent channels), then puts them all back\n"
+    "  --output-range MIN,MAX  analog outputs may also be set to values from MIN\n"
+    "          to MAX (volts, as sad takes them)\n"
+    "  --hostile-outputs  any value to any output, hostile ones too (NaN, 1e300):\n"
+    "          for a simulated device only\n"
+    "  --allow-no-answer  a device that gives no answer passes (not attached)\n"
+    "  --slow MS        a call slower than MS milliseconds is a finding (default 5)\n"
+    "  --read-only      what check does without --exercise-outputs\n"
     "  --tolerance ABS[,REL]  two readings of an input agree when they differ by\n"
     "          at most ABS + REL x the larger (live inputs); default exactly\n"
     "  --junit FILE     also write the check's findings to FILE as JUnit XML\n"
@@ -123,8 +135,9 @@ int main(int argc, char** argv)
     bool options_end = false;
     double timeout = isolation::kDefaultTimeoutSeconds;
     std::optional<std::intptr_t> report_channel;  // set in a worker
-    std::size_t from_topic = 0;
+    CheckState check_state;
     CheckOptions check_options;
+    bool read_only = false;
     std::string junit;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
@@ -160,7 +173,27 @@ int main(int argc, char** argv)
             if (!v || v->empty()) return usage_error("--junit takes the file to write the report to");
             junit = *v;
         } else if (a == "--read-only") {
-            check_options.read_only = true;
+            read_only = true;  // what check does unless --exercise-outputs
+        } else if (a == "--exercise-outputs") {
+            check_options.exercise_outputs = true;
+        } else if (a == "--hostile-outputs") {
+            check_options.hostile_outputs = true;
+        } else if (a == "--allow-no-answer") {
+            check_options.allow_no_answer = true;
+        } else if (a == "--output-range" || a.rfind("--output-range=", 0) == 0) {
+            const auto v = value_of("--output-range");
+            const auto comma = v ? v->find(',') : std::string::npos;
+            const auto low = comma != std::string::npos ? read_double(v->substr(0, comma)) : std::nullopt;
+            const auto high = comma != std::string::npos ? read_double(v->substr(comma + 1)) : std::nullopt;
+            if (!low || !high || !std::isfinite(*low) || !std::isfinite(*high) || *low > *high)
+                return usage_error("--output-range takes MIN,MAX, finite numbers with MIN at most MAX");
+            check_options.output_min = *low;
+            check_options.output_max = *high;
+        } else if (a == "--slow" || a.rfind("--slow=", 0) == 0) {
+            const auto v = value_of("--slow");
+            const auto ms = v ? read_double(*v) : std::nullopt;
+            if (!ms || !(*ms > 0 && *ms <= 86400e3)) return usage_error("--slow takes a number of milliseconds, more than 0");
+            check_options.slow_ms = *ms;
         } else if (a == "--profile" || a.rfind("--profile=", 0) == 0) {
             const auto v = value_of("--profile");
             if (!v || (*v != "host" && *v != "full")) return usage_error("--profile is host or full");
@@ -179,13 +212,19 @@ int main(int argc, char** argv)
             const auto end = channel->data() + channel->size();
             if (std::from_chars(channel->data(), end, value).ptr != end || value < 0) return usage_error("bad " + a);
             report_channel = static_cast<std::intptr_t>(value);
-        } else if (const auto from = value_of(isolation::kFromTopicOption)) {
-            const auto end = from->data() + from->size();
-            if (std::from_chars(from->data(), end, from_topic).ptr != end) return usage_error("bad " + a);
+        } else if (const auto text = value_of(isolation::kCheckStateOption)) {
+            const auto state = decode_state(*text);
+            if (!state) return usage_error("bad " + a);
+            check_state = *state;
         } else {
             return usage_error("unknown option " + a);
         }
     }
+
+    if (read_only && check_options.exercise_outputs) return usage_error("--read-only and --exercise-outputs contradict each other");
+    if (!check_options.exercise_outputs && (check_options.hostile_outputs || check_options.output_min <= check_options.output_max))
+        return usage_error("--output-range and --hostile-outputs are for --exercise-outputs");
+    check_options.timeout_seconds = timeout;
 
     std::string command = "show";
     if (!words.empty() && std::find(kCommands.begin(), kCommands.end(), words[0]) != kCommands.end()) {
@@ -237,7 +276,7 @@ int main(int argc, char** argv)
         }
         if (command == "check") {
             isolation::report({"library", driver.loaded_path()});
-            run_check_topics(driver, from_topic, check_options);
+            run_check_topics(loaded, path, check_state, check_options);
             return kExitOk;
         }
         if (json) show_panel_json(driver, std::cout);

@@ -29,6 +29,8 @@ double timeout = kDefaultTimeoutSeconds;
 // description, read by the watchdog and the crash handlers.
 std::atomic<std::int64_t> call_started{0};
 char call_description[512];
+// Where the work goes on after a fault, or "".
+char resume_point[1024];
 
 std::int64_t now_ns()
 {
@@ -61,7 +63,11 @@ void write_channel(const char* bytes, std::size_t n)
 // buffers only: it runs in a signal handler or on an overflowed stack.
 [[noreturn]] void fail(const char* what)
 {
-    static char line[1024];
+    static char line[2048];
+    if (resume_point[0]) {
+        std::snprintf(line, sizeof line, "resume %s\n", resume_point);
+        write_channel(line, std::strlen(line));
+    }
     const char* call = call_started.load() ? call_description : "the worker";
     std::snprintf(line, sizeof line, "fault %s %s\n", call, what);
     write_channel(line, std::strlen(line));
@@ -279,9 +285,24 @@ void report(const Message& m)
     write_channel(line.data(), line.size());
 }
 
+void set_resume_point(const std::string& text)
+{
+    // Escaped as a message's text is, so that it stays one line; the first
+    // byte goes in last, so that a fault meanwhile finds "" or the whole.
+    const std::string line = encode({"", text});
+    const std::string escaped = line.substr(1, line.size() - 2);
+    const std::size_t n = std::min(escaped.size(), sizeof resume_point - 1);
+    resume_point[0] = '\0';
+    if (n > 1) std::memcpy(resume_point + 1, escaped.data() + 1, n - 1);
+    resume_point[n] = '\0';
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (n) resume_point[0] = escaped[0];
+}
+
 GuardedCall::GuardedCall(const std::string& description)
 {
-    if (!is_worker()) return;
+    if (!is_worker() || call_started.load() != 0) return;
+    owner_ = true;
     std::cout.flush();  // what is written so far stays written if the call ends the worker
     const std::size_t n = std::min(description.size(), sizeof call_description - 1);
     std::memcpy(call_description, description.data(), n);
@@ -289,6 +310,9 @@ GuardedCall::GuardedCall(const std::string& description)
     call_started.store(now_ns());
 }
 
-GuardedCall::~GuardedCall() { call_started.store(0); }
+GuardedCall::~GuardedCall()
+{
+    if (owner_) call_started.store(0);
+}
 
 }  // namespace fictif::probe::isolation

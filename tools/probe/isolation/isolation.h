@@ -17,7 +17,7 @@ constexpr int kExitFault = 3;
 
 // The hidden options that make the probe a worker.
 inline const std::string kReportOption = "--worker-report";
-inline const std::string kFromTopicOption = "--worker-from-topic";
+inline const std::string kCheckStateOption = "--worker-check-state";
 
 // One line of the channel: a kind ("library", "topic", "finding", "fault",
 // "alive") and a text, which travels escaped.
@@ -40,14 +40,23 @@ void start_worker(std::intptr_t channel, double timeout_seconds);
 bool is_worker();
 void report(const Message& m);
 
+// What the worker reports as a "resume" message before the fault, when a
+// call crashes or hangs: where its work goes on in the next worker. Set
+// before each call; "" for nothing.
+void set_resume_point(const std::string& text);
+
 // A driver call in progress, named for the report ("stdea(2)"). Nothing
-// is recorded outside a worker.
+// is recorded outside a worker. A guard made while another is in progress
+// (the calls of many threads under one) records nothing of its own.
 class GuardedCall {
 public:
     explicit GuardedCall(const std::string& description);
     ~GuardedCall();
     GuardedCall(const GuardedCall&) = delete;
     GuardedCall& operator=(const GuardedCall&) = delete;
+
+private:
+    bool owner_ = false;
 };
 
 // "2 s", "0.5 s".

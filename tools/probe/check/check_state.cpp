@@ -1,0 +1,109 @@
+#include "check/check_state.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "commands/number_words.h"
+#include "driver/format.h"
+
+namespace fictif::probe {
+namespace {
+
+template <typename T>
+bool read_whole(const std::string& word, T& value)
+{
+    const auto end = word.data() + word.size();
+    return !word.empty() && std::from_chars(word.data(), end, value).ptr == end;
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+}  // namespace
+
+// "topic next passed failed slow_calls slowest_ms slowest call", the call
+// last since it may hold spaces.
+std::string encode_progress(const TopicProgress& p)
+{
+    return std::to_string(p.topic) + " " + std::to_string(p.next_call) + " " + std::to_string(p.passed) + " " +
+           std::to_string(p.failed) + " " + std::to_string(p.slow_calls) + " " + format_double(p.slowest_ms) + " " +
+           p.slowest_call;
+}
+
+std::optional<TopicProgress> decode_progress(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    for (int i = 0; i < 6; ++i) {
+        const std::size_t space = text.find(' ', start);
+        if (space == std::string::npos) return std::nullopt;
+        words.push_back(text.substr(start, space - start));
+        start = space + 1;
+    }
+    TopicProgress p;
+    const auto slowest = read_double(words[5]);
+    if (!read_whole(words[0], p.topic) || !read_whole(words[1], p.next_call) || !read_whole(words[2], p.passed) ||
+        !read_whole(words[3], p.failed) || !read_whole(words[4], p.slow_calls) || !slowest)
+        return std::nullopt;
+    p.slowest_ms = *slowest;
+    p.slowest_call = text.substr(start);
+    return p;
+}
+
+// "rsad 1 2.5", "rsad 2 -" for no answer, "... f" when faulted.
+std::string encode_output(const SavedOutput& o)
+{
+    return o.read_back + " " + std::to_string(o.channel) + " " + (o.value ? format_double(*o.value) : "-") +
+           (o.faulted ? " f" : "");
+}
+
+std::optional<SavedOutput> decode_output(const std::string& text)
+{
+    const auto words = split(text, ' ');
+    if (words.size() < 3 || words.size() > 4 || words[0].empty() || (words.size() == 4 && words[3] != "f")) return std::nullopt;
+    SavedOutput o;
+    o.read_back = words[0];
+    if (!read_whole(words[1], o.channel)) return std::nullopt;
+    if (words[2] != "-") {
+        o.value = read_double(words[2]);
+        if (!o.value) return std::nullopt;
+    }
+    o.faulted = words.size() == 4;
+    return o;
+}
+
+// "<output>;<output>...|<progress>".
+std::string encode_state(const CheckState& s)
+{
+    std::string text;
+    for (const auto& o : s.outputs) {
+        if (!text.empty()) text += ';';
+        text += encode_output(o);
+    }
+    return text + "|" + encode_progress(s.progress);
+}
+
+std::optional<CheckState> decode_state(const std::string& text)
+{
+    const std::size_t bar = text.find('|');
+    if (bar == std::string::npos) return std::nullopt;
+    CheckState s;
+    for (const auto& part : bar ? split(text.substr(0, bar), ';') : std::vector<std::string>{}) {
+        const auto o = decode_output(part);
+        if (!o) return std::nullopt;
+        s.outputs.push_back(*o);
+    }
+    const auto p = decode_progress(text.substr(bar + 1));
+    if (!p) return std::nullopt;
+    s.progress = *p;
+    return s;
+}
+
+}  // namespace fictif::probe
