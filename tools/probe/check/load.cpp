@@ -29,6 +29,9 @@ using catalogue::Function;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kThreads = 8;
+// Each thread stops after this many calls, so that a fast driver keeps the
+// machine busy for a moment only.
+constexpr long long kCallsPerThread = 20000;
 constexpr int kReloads = 20;
 // Growth from the 5th load to the last that is a finding: a handle, or
 // 64 KiB of memory, kept for every load.
@@ -101,7 +104,7 @@ void Checker::threads()
     for (const auto& [f, args] : list) alone.push_back(answer_of(f, call(f, args)));
     if (!step()) return;
     // About a second, or half the time a call may take if that is less,
-    // so that the whole stays within it.
+    // so that the whole stays within it; less for a fast driver.
     const auto length = std::chrono::duration<double>(std::min(1.0, options.timeout_seconds / 2));
     std::atomic<long long> made{0};
     std::atomic<int> wrong{0};
@@ -115,7 +118,8 @@ void Checker::threads()
         std::vector<std::thread> workers;
         for (int t = 0; t < kThreads; ++t) {
             workers.emplace_back([&, t] {
-                for (std::size_t i = static_cast<std::size_t>(t) % list.size(); Clock::now() < end; i = (i + 1) % list.size()) {
+                std::size_t i = static_cast<std::size_t>(t) % list.size();
+                for (long long n = 0; n < kCallsPerThread && Clock::now() < end; ++n, i = (i + 1) % list.size()) {
                     const auto start = Clock::now();
                     const Result v = driver().call(list[i].first, list[i].second);
                     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -139,8 +143,7 @@ void Checker::threads()
                                   ", more than half the --timeout: a caller waits on the others");
     if (state.progress.failed == 0)
         tally = Finding{true, summary,
-                        std::to_string(made.load()) + " calls from " + std::to_string(kThreads) + " threads at once in " +
-                            format_double(length.count()) + " s, every answer as alone; the longest took " + milliseconds_text(worst),
+                        std::to_string(made.load()) + " calls from " + std::to_string(kThreads) + " threads at once, every answer as alone; the longest took " + milliseconds_text(worst),
                         true, true};
 }
 
