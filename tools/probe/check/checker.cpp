@@ -51,10 +51,6 @@ Channels output_kind(const std::string& stem)
 }
 bool is_text(const Function& f) { return f.flavour == catalogue::Flavour::Text; }
 bool writes(const Function& f) { return f.stem[0] == 's'; }
-double error_value(const Function& f)
-{
-    return catalogue::find("std" + f.stem)->result == catalogue::Kind::Int ? FICTIF_INT_ERROR : FICTIF_DOUBLE_ERROR;
-}
 std::string text_of(const Result& v)
 {
     const auto t = v && v->text ? host::read_text(v->text, Driver::kTextBound) : std::nullopt;

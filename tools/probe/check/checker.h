@@ -97,8 +97,6 @@ bool is_text(const host::catalogue::Function& f);
 bool writes(const host::catalogue::Function& f);
 // A reading `f` gave, as a number (a text flavour's text read back).
 std::optional<double> number_of(const host::catalogue::Function& f, const Result& v);
-// The error value of `f`'s native form: 777 or -777.
-double error_value(const host::catalogue::Function& f);
 // A text result, read without trusting it.
 std::string text_of(const Result& v);
 // "0.02 ms", "301 ms".

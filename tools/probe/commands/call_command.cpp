@@ -78,7 +78,11 @@ int run_calls(const Driver& driver, const std::vector<std::string>& words, std::
             const Kind k = call.f.args[a];
             args.emplace_back(k == Kind::Int ? *read_int(w) : k == Kind::Double ? *read_double(w) : 0, w);
         }
-        out << format_call(call.f, args) << " -> " << format_value(driver.call(call.f, args), false) << "\n";
+        const auto v = driver.call(call.f, args);
+        // The error value is the driver's word for a device that gave no
+        // answer, not a reading.
+        const std::string shown = format_value(v, false);
+        out << format_call(call.f, args) << " -> " << (gave_no_answer(call.f, v) ? "no answer (" + shown + ")" : shown) << "\n";
     }
     return kExitOk;
 }

@@ -235,7 +235,10 @@ int run_record(const Driver& driver, const std::vector<std::string>& words, std:
     const auto at = [&](double s) { return start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s)); };
     const auto read_all = [&] {
         std::vector<double> row;
-        for (const Call& r : plan.readings) row.push_back(driver.call(r.f, r.args)->number());
+        for (const Call& r : plan.readings) {
+            const auto v = driver.call(r.f, r.args);
+            row.push_back(gave_no_answer(r.f, v) ? NAN : v->number());  // no answer is no data
+        }
         return row;
     };
     const auto samples = static_cast<long>(plan.seconds * 1000 / plan.every_ms + 1e-9) + 1;

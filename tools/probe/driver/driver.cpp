@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "driver/format.h"
+#include "fictif.h"
 #include "isolation/isolation.h"
 #include "pe_imports.h"
 #include "safe_read.h"
@@ -64,6 +65,23 @@ int Driver::named_channel_count(const std::vector<std::string>& name_exports) co
         if (!named) break;
     }
     return count;
+}
+
+double error_value(const host::catalogue::Function& f)
+{
+    const auto native = host::catalogue::find("std" + f.stem);
+    return native && native->result == host::catalogue::Kind::Int ? FICTIF_INT_ERROR : FICTIF_DOUBLE_ERROR;
+}
+
+bool gave_no_answer(const host::catalogue::Function& f, const std::optional<host::Value>& v)
+{
+    using host::catalogue::Kind;
+    if (!v || f.result == Kind::Name) return false;
+    if (f.result == Kind::Text) {
+        const auto t = v->text ? host::read_text(v->text, Driver::kTextBound) : std::nullopt;
+        return t && t->text == text_flavour_answer(error_value(f));
+    }
+    return v->number() == error_value(f);
 }
 
 std::string explain_load_failure(const std::string& path, const host::DynamicLibrary& failed)

@@ -47,6 +47,13 @@ private:
     std::string path_;
 };
 
+// The error value of `f`'s native form (777 for an int, -777 for a double),
+// by which a driver says the device gave no answer.
+double error_value(const host::catalogue::Function& f);
+// Whether `v`, a result of `f`, is that: a number equal to it, or a text
+// flavour's text of it ("-777.000000").
+bool gave_no_answer(const host::catalogue::Function& f, const std::optional<host::Value>& v);
+
 // Why `path` cannot be opened as a driver, in words for the user.
 std::string explain_load_failure(const std::string& path, const host::DynamicLibrary& failed);
 

@@ -48,7 +48,9 @@ void write_csv(const Recording& recording, const CsvStyle& style, std::ostream& 
     out << end;
     for (std::size_t r = 0; r < recording.rows.size(); ++r) {
         out << number_text(recording.times[r], style, true);
-        for (const double v : recording.rows[r]) out << separator << number_text(v, style, false);
+        // A reading that gave no answer is an empty cell, which a spreadsheet
+        // leaves out of its sums and plots.
+        for (const double v : recording.rows[r]) out << separator << (std::isnan(v) ? "" : number_text(v, style, false));
         out << end;
     }
 }

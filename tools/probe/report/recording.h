@@ -31,7 +31,7 @@ struct Mark {
 struct Recording {
     std::vector<Column> columns;
     std::vector<double> times;               // s, from the start
-    std::vector<std::vector<double>> rows;   // one per time, one value per column
+    std::vector<std::vector<double>> rows;   // one per time, one value per column; NaN: no answer
     std::vector<Step> steps;                 // in time order
 
     std::string title;                       // of the plot, or ""

@@ -192,10 +192,20 @@ void write_svg(const Recording& recording, std::ostream& out)
         return attributes;
     };
     for (std::size_t c = 0; c < columns; ++c) {
-        out << "<polyline fill=\"none\" " << stroke(c) << " stroke-width=\"2\" stroke-linejoin=\"round\" points=\"";
-        for (const auto& [t, v] : lines[c])
-            if (std::isfinite(v)) out << number(x_of(t)) << "," << number(y_of(v)) << " ";
-        out << "\"/>\n";
+        // A sample with no answer leaves a gap: the line stops before it and
+        // starts again after it.
+        bool open = false;
+        for (const auto& [t, v] : lines[c]) {
+            if (!std::isfinite(v)) {
+                if (open) out << "\"/>\n";
+                open = false;
+                continue;
+            }
+            if (!open) out << "<polyline fill=\"none\" " << stroke(c) << " stroke-width=\"2\" stroke-linejoin=\"round\" points=\"";
+            open = true;
+            out << number(x_of(t)) << "," << number(y_of(v)) << " ";
+        }
+        if (open) out << "\"/>\n";
     }
     for (std::size_t c = 0; c < columns; ++c) {
         const double y = legend_top + kLegendLine * static_cast<double>(c) + 4;
