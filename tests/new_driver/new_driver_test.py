@@ -27,6 +27,11 @@ PROJECT_FILES = {"device.h", "CMakeLists.txt", "CMakePresets.json", "README.md",
 # How the kit's CMake reads the driver's file name from the device file.
 FILE_NAME_LINE = re.compile(r'static constexpr char file_name\[\] = "([^"]*)";')
 config = None  # the command line's tools
+# The most channels of one kind, from the probe's host code, which the
+# generator reads too; the interface asks for at least 256.
+CHANNEL_LIMIT_FILE = HERE.parent.parent / "tools" / "host" / "channel_limit.h"
+MOST_CHANNELS = int(re.search(r"kMostChannelsPerKind = ([0-9]+);", CHANNEL_LIMIT_FILE.read_text())[1])
+assert MOST_CHANNELS >= 256, f"{CHANNEL_LIMIT_FILE}: {MOST_CHANNELS} channels of a kind, fewer than 256"
 
 
 def generate(*arguments, program=None, **options):
@@ -81,6 +86,8 @@ class RefusesBadInput(Workspace):
         (["test", "{w}/out"], r"NAME 'test' is a target name CMake keeps"),
         (["ExperimentalBuild", "{w}/out"], r"CMake keeps"),
         (["dev", "{w}/out", "--relays", "-1"], r"--relays must not be negative: -1"),
+        (["dev", "{w}/out", "--relays", str(MOST_CHANNELS + 1)],
+         rf"--relays takes at most {MOST_CHANNELS} channels, the most the probe counts, not {MOST_CHANNELS + 1}"),
         (["dev", "{w}/out", "--analog-inputs", "2.5"], r"--analog-inputs must be an integer, not '2.5'"),
         (["dev", "{w}/out", "--binary-inputs=x"], r"--binary-inputs must be an integer, not 'x'"),
         (["dev", "{w}/out", "--analog-outputs", ""], r"--analog-outputs must be an integer, not ''"),
@@ -216,6 +223,8 @@ class InstalledLayout(Workspace):
         prefix = self.workspace / "prefix"
         (prefix / "bin").mkdir(parents=True)
         shutil.copy2(config.generator, prefix / "bin")
+        (prefix / "share" / "fictif" / "tools" / "host").mkdir(parents=True)
+        shutil.copy2(CHANNEL_LIMIT_FILE, prefix / "share" / "fictif" / "tools" / "host")
         if with_templates:
             shutil.copytree(Path(config.generator).parent / "templates",
                             prefix / "share" / "fictif" / "new-driver" / "templates")

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "channel_limit.h"
 #include "driver/format.h"
 #include "fictif.h"
 #include "isolation/isolation.h"
@@ -53,9 +54,8 @@ std::optional<host::Value> Driver::call(const std::string& name, const std::vect
 
 int Driver::named_channel_count(const std::vector<std::string>& name_exports) const
 {
-    constexpr int kMostChannels = 64;
     int count = 0;
-    for (; count < kMostChannels; ++count) {
+    for (; count < host::kMostChannelsPerKind; ++count) {
         bool named = false;
         for (const auto& name : name_exports) {
             const auto v = call(name, {count});

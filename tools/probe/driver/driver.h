@@ -39,7 +39,8 @@ public:
 
     // How many channels from 0 have a name under any of `name_exports`
     // (name operations taking an int channel); a channel counts while one
-    // of them gives it a readable, non-empty name.
+    // of them gives it a readable, non-empty name; at most
+    // host::kMostChannelsPerKind.
     int named_channel_count(const std::vector<std::string>& name_exports) const;
 
 private:
