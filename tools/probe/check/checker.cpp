@@ -56,6 +56,9 @@ std::string text_of(const Result& v)
     const auto t = v && v->text ? host::read_text(v->text, Driver::kTextBound) : std::nullopt;
     return !v || !v->text ? "(null)" : !t ? "(unreadable)" : t->terminated ? t->text : "(unterminated)";
 }
+std::string shown(const Function& f, double value) { return is_text(f) ? text_flavour_answer(value) : format_double(value); }
+std::string shown(const Function& f, const Result& v) { return is_text(f) ? text_of(v) : format_double(v->number()); }
+bool answers(const Function& f, const Result& v, double want) { return is_text(f) ? text_of(v) == text_flavour_answer(want) : v->number() == want; }
 std::optional<double> number_of(const Function& f, const Result& v)
 {
     if (!v) return std::nullopt;

@@ -99,6 +99,11 @@ bool writes(const host::catalogue::Function& f);
 std::optional<double> number_of(const host::catalogue::Function& f, const Result& v);
 // A text result, read without trusting it.
 std::string text_of(const Result& v);
+// A value as `f` gives it: a text flavour, the "%f" text of the float.
+std::string shown(const host::catalogue::Function& f, double value);
+std::string shown(const host::catalogue::Function& f, const Result& v);
+// Whether `v` is `want` in `f`'s form.
+bool answers(const host::catalogue::Function& f, const Result& v, double want);
 // "0.02 ms", "301 ms".
 std::string milliseconds_text(double ms);
 

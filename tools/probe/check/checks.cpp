@@ -27,10 +27,6 @@ std::string text_fault(const Result& v)
     if (!t) return "an unreadable address";
     return t->terminated ? "" : "a text not terminated within " + std::to_string(Driver::kTextBound) + " bytes";
 }
-// A value as `f` gives it: a text flavour, the "%f" text of the float.
-std::string shown(const Function& f, double value) { return is_text(f) ? text_flavour_answer(value) : format_double(value); }
-std::string shown(const Function& f, const Result& v) { return is_text(f) ? text_of(v) : format_double(v->number()); }
-bool answers(const Function& f, const Result& v, double want) { return is_text(f) ? text_of(v) == text_flavour_answer(want) : v->number() == want; }
 
 // "a, b, c and 4 more".
 std::string listed(const std::vector<std::string>& items)

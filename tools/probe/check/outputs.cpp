@@ -8,16 +8,6 @@
 #include "isolation/isolation.h"
 
 namespace fictif::probe {
-namespace {
-
-namespace catalogue = host::catalogue;
-using catalogue::Function;
-
-std::string shown(const Function& f, double value) { return is_text(f) ? text_flavour_answer(value) : format_double(value); }
-std::string shown(const Function& f, const Result& v) { return is_text(f) ? text_of(v) : format_double(v->number()); }
-bool answers(const Function& f, const Result& v, double want) { return is_text(f) ? text_of(v) == text_flavour_answer(want) : v->number() == want; }
-
-}  // namespace
 
 void Checker::save_outputs()
 {
