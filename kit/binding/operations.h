@@ -17,6 +17,7 @@
 #include <type_traits>
 
 #include "../settings/declared_settings.h"
+#include "../trace/trace.h"
 #include "driver_kit.h"
 #include "runtime_channels.h"
 #include "error_values.h"
@@ -37,6 +38,8 @@ namespace fictif::device {
 template <class D> concept has_analog_input_double_names = requires { D::analog_input_double_names; };
 template <class D> concept has_analog_output_double_names = requires { D::analog_output_double_names; };
 template <class D> concept has_floating_point_need = requires { D::needs_floating_point_guard; };
+// A device with settings (setting_keys.h), whose calls may be traced.
+template <class D> concept has_settings = requires { D::setting_keys; };
 // A device that describes its channels when it loads (runtime_channels.h)
 // in place of name tables.
 template <class D> concept describes_at_run_time = requires {
@@ -130,8 +133,15 @@ constexpr bool counted(int channel, int count) { return static_cast<unsigned>(ch
 template <class T, class A>
 T answer_or(A&& answer, T error)
 {
-    if constexpr (std::is_same_v<std::remove_cvref_t<A>, std::optional<T>>) return answer ? *answer : error;
-    else return static_cast<T>(answer);
+    if constexpr (std::is_same_v<std::remove_cvref_t<A>, std::optional<T>>) {
+        if (answer) return *answer;
+        // A device with settings may be traced: the trace says "no answer"
+        // rather than the error value.
+        if constexpr (has_settings<Device>) kit::trace_no_answer();
+        return error;
+    } else {
+        return static_cast<T>(answer);
+    }
 }
 
 // Each operation: its channel test, the device's own or 0 to count - 1 of
@@ -225,7 +235,6 @@ const char* titre()
 }
 // A device with settings adds their problems to its detail, so that the
 // host's panel shows a bad line of its file.
-template <class D> concept has_settings = requires { D::setting_keys; };
 template <class D = Device>
 const char* detail()
 {

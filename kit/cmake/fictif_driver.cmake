@@ -90,12 +90,15 @@ function(fictif_add_kit_support)
     ${FICTIF_KIT_DIR}/settings/driver_file.cpp
     ${FICTIF_KIT_DIR}/settings/ini_reader.cpp
     ${FICTIF_KIT_DIR}/settings/settings.cpp
-    ${FICTIF_KIT_DIR}/settings/settings_file.cpp)
+    ${FICTIF_KIT_DIR}/settings/settings_file.cpp
+    ${FICTIF_KIT_DIR}/trace/trace_text.cpp
+    ${FICTIF_KIT_DIR}/trace/trace_writer.cpp)
   target_include_directories(fictif_kit_support PUBLIC ${FICTIF_KIT_DIR}/device ${FICTIF_KIT_DIR}/settings
-                             PRIVATE ${FICTIF_KIT_DIR}/adapters)
+                             ${FICTIF_KIT_DIR}/trace PRIVATE ${FICTIF_KIT_DIR}/adapters)
   # The settings are read once: compiled for size.
   set_source_files_properties(${FICTIF_KIT_DIR}/settings/ini_reader.cpp ${FICTIF_KIT_DIR}/settings/settings.cpp
     ${FICTIF_KIT_DIR}/settings/settings_file.cpp ${FICTIF_KIT_DIR}/settings/driver_file.cpp
+    ${FICTIF_KIT_DIR}/trace/trace_text.cpp
     TARGET_DIRECTORY fictif_kit_support PROPERTIES COMPILE_OPTIONS -Os)
   target_link_libraries(fictif_kit_support PRIVATE ${CMAKE_DL_LIBS})
   target_compile_options(fictif_kit_support PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
@@ -171,7 +174,7 @@ function(fictif_add_driver target)
   target_link_libraries(${objects} PUBLIC fictif_headers)
   get_filename_component(device_dir "${device}" DIRECTORY)
   target_include_directories(${objects} PRIVATE ${FICTIF_KIT_DIR}/frame ${FICTIF_KIT_DIR}/adapters ${FICTIF_KIT_DIR}/binding
-                             ${FICTIF_KIT_DIR}/device ${FICTIF_KIT_DIR}/settings ${device_dir})
+                             ${FICTIF_KIT_DIR}/device ${FICTIF_KIT_DIR}/settings ${FICTIF_KIT_DIR}/trace ${device_dir})
   target_include_directories(${objects} SYSTEM PRIVATE ${FICTIF_FAST_FLOAT_DIR})
   target_compile_definitions(${objects} PRIVATE FICTIF_DEVICE_HEADER="${device}" FICTIF_DEVICE_FILE_NAME="${file_name}")
   # Nothing in the kit throws or needs the C++ runtime's exception

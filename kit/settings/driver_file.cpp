@@ -111,24 +111,36 @@ const DriverPath& driver_path()
 
 const char* driver_stem() { return driver_path().stem; }
 
-std::FILE* open_beside_driver(const char* suffix, const char* mode)
+namespace {
+
+// <folder>/<stem><suffix> into `path`; false if there is no driver path or
+// it does not fit.
+bool beside(const char* suffix, PathChar* path, std::size_t capacity)
 {
     const DriverPath& driver = driver_path();
+    const std::size_t suffix_size = std::strlen(suffix);
     if (driver.stem_end <= driver.stem_begin) {
         errno = ENOENT;
-        return nullptr;
+        return false;
     }
-    PathChar path[kPathCapacity + 64];
-    const std::size_t suffix_size = std::strlen(suffix);
-    if (suffix_size >= 64) {
+    if (driver.folder_end + (driver.stem_end - driver.stem_begin) + suffix_size + 1 > capacity) {
         errno = ENAMETOOLONG;
-        return nullptr;
+        return false;
     }
     std::size_t n = driver.folder_end;
     std::memcpy(path, driver.path, n * sizeof(PathChar));
     for (std::size_t i = driver.stem_begin; i < driver.stem_end; ++i) path[n++] = driver.path[i];
     for (std::size_t i = 0; i < suffix_size; ++i) path[n++] = static_cast<unsigned char>(suffix[i]);
     path[n] = 0;
+    return true;
+}
+
+}  // namespace
+
+std::FILE* open_beside_driver(const char* suffix, const char* mode)
+{
+    PathChar path[kPathCapacity + 64];
+    if (!beside(suffix, path, sizeof path / sizeof path[0])) return nullptr;
 #ifdef _WIN32
     wchar_t wide_mode[8];
     std::size_t m = 0;
@@ -139,5 +151,12 @@ std::FILE* open_beside_driver(const char* suffix, const char* mode)
     return std::fopen(path, mode);
 #endif
 }
+
+#ifdef _WIN32
+bool path_beside_driver(const char* suffix, wchar_t* path, std::size_t capacity)
+{
+    return beside(suffix, path, capacity);
+}
+#endif
 
 }  // namespace fictif::kit

@@ -5,6 +5,7 @@
 #ifndef FICTIF_KIT_SETTINGS_DRIVER_FILE_H
 #define FICTIF_KIT_SETTINGS_DRIVER_FILE_H
 
+#include <cstddef>
 #include <cstdio>
 
 namespace fictif::kit {
@@ -18,6 +19,12 @@ const char* driver_stem();
 // ("rb", "wb"); the path keeps every character of the folder's name (the
 // wide API on Windows). Null if it cannot, with errno set.
 std::FILE* open_beside_driver(const char* suffix, const char* mode);
+
+#ifdef _WIN32
+// The path of that file, for the Win32 file functions; false if the system
+// cannot say or it does not fit.
+bool path_beside_driver(const char* suffix, wchar_t* path, std::size_t capacity);
+#endif
 
 }  // namespace fictif::kit
 

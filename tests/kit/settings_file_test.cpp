@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "dynamic_library.h"
 #include "fictif.h"
@@ -90,7 +93,7 @@ TEST_F(SettingsFile, WithoutAFileEveryKeyHasItsDefaultAndTheDetailIsPlain)
     EXPECT_EQ(got.offset, 0);
     EXPECT_EQ(got.gain, 1.5);
     EXPECT_EQ(got.invert, 0);
-    EXPECT_EQ(got.offset_given, 0);
+    EXPECT_EQ(got.offset_given, FICTIF_INT_ERROR);
 }
 
 TEST_F(SettingsFile, AGoodFileIsReadWhateverItsLineEndsAndComments)
@@ -142,6 +145,58 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsSaidSo)
     const Shown got = shown();
     EXPECT_TRUE(got.detail.starts_with(kPlainDetail + " [bench3.ini: cannot be")) << got.detail;
     EXPECT_EQ(got.port, 5025);
+}
+
+// The lines of the trace once it holds `count` lines: its writer writes
+// a moment after the calls, so the test reads it again, a bounded number
+// of times.
+std::vector<std::string> trace_lines(const fs::path& file, std::size_t count)
+{
+    std::vector<std::string> lines;
+    for (int attempt = 0; attempt < 200 && lines.size() < count; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(file, std::ios::binary);
+        lines.clear();
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    return lines;
+}
+
+// What follows the time, process and thread of a line.
+std::string call_of(const std::string& line)
+{
+    std::size_t at = 0;
+    for (int field = 0; field < 3 && at != std::string::npos; ++field) at = line.find(',', at + 1);
+    return at == std::string::npos ? line : line.substr(at + 1);
+}
+
+TEST_F(SettingsFile, WithTraceOnEveryCallIsWrittenBesideTheDriver)
+{
+    write_settings("trace = on\n[link]\nport = 5x\n");
+    {
+        fictif::host::DynamicLibrary library(fictif::host::utf8_path(library_));
+        ASSERT_TRUE(library.loaded()) << library.error();
+        library.function<int(FICTIF_STDCALL*)(int)>("stdea")(0);
+        library.function<double(FICTIF_CDECL*)(double)>("ceadouble")(1.9);
+        library.function<const char*(FICTIF_STDCALL*)(const char*)>("stdeadstr")("0");
+        library.function<int(FICTIF_STDCALL*)(int)>("stdeb")(1);
+    }
+    const std::vector<std::string> lines = trace_lines(folder_ / "bench3.trace.csv", 7);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "time,process,thread,function,arguments,result,duration_us");
+    // (the call, its arguments and result), without the duration
+    const std::string expected[] = {
+        "event,trace: on,,",
+        "event,settings: bench3.ini:3: port: not an integer,,",
+        "stdea,0,5025,",
+        "ceadouble,1.9,100,",
+        "stdeadstr,'0','1.500000',",
+        "stdeb,1,no answer,",
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const std::string call = call_of(lines[i + 1]);
+        EXPECT_EQ(call.substr(0, expected[i].size()), expected[i]) << lines[i + 1];
+    }
 }
 
 }  // namespace

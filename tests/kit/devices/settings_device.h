@@ -5,6 +5,7 @@
 #define FICTIF_TESTS_SETTINGS_DEVICE_H
 
 #include <array>
+#include <string_view>
 
 #include "driver_kit.h"
 
@@ -24,7 +25,7 @@ struct Device {
     // ea 0: the port; ea 1: the timeout; ea 2: offset of [channel.2]
     static constexpr auto analog_input_names = fictif::kit::names("port", "timeout_ms", "offset 2");
     static constexpr auto analog_output_names = fictif::kit::names();
-    // eb 0: invert; eb 1: whether [channel.2] gives its offset
+    // eb 0: invert; eb 1: 1 if [channel.2] gives its offset, else no answer
     static constexpr auto binary_input_names = fictif::kit::names("invert", "offset 2 given");
     static constexpr auto relay_names = fictif::kit::names();
 
@@ -43,10 +44,11 @@ struct Device {
         if (channel == 0) return fictif::kit::settings().number("scale", "gain");
         return ea(channel);
     }
-    static int eb(int channel)
+    static fictif::kit::Answer<int> eb(int channel)
     {
         if (channel == 0) return fictif::kit::settings().flag("scale", "invert");
-        return fictif::kit::settings().has("channel.2", "offset");
+        if (!fictif::kit::settings().has("channel.2", "offset")) return fictif::kit::no_answer;
+        return 1;
     }
 };
 
