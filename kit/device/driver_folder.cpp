@@ -1,44 +1,101 @@
 // The folder of the driver's own file, found from an address inside it: the
-// module the host loaded, wherever it lies, whatever characters its path has.
-#include <string>
+// module the host loaded, wherever it lies, whatever characters its path
+// has. Only the system's calls and plain buffers: nothing here may throw.
+#include "driver_folder.h"
 
-#include "driver_kit.h"
+#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <unistd.h>
 #endif
 
 namespace fictif::kit {
 
-std::filesystem::path driver_folder()
+namespace {
+
+bool is_separator(PathChar c) { return c == '/' || (sizeof(PathChar) > 1 && c == '\\'); }
+
+}  // namespace
+
+NativePath driver_folder()
 {
+    NativePath folder;
+    std::size_t size = 0;
 #ifdef _WIN32
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             reinterpret_cast<LPCWSTR>(&driver_folder), &module)) {
-        return {};
+        return folder;
     }
-    // The path in UTF-16, in a buffer grown until it holds it all (a long
-    // path may pass MAX_PATH).
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return std::filesystem::path(path).parent_path();
+    const DWORD n = GetModuleFileNameW(module, folder.text_, static_cast<DWORD>(NativePath::kCapacity));
+    if (n == 0 || n >= NativePath::kCapacity) return NativePath();  // none, or cut short
+    size = n;
 #else
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&driver_folder), &info) || !info.dli_fname) return {};
-    std::error_code error;
-    const std::filesystem::path file = std::filesystem::absolute(info.dli_fname, error);
-    return error ? std::filesystem::path() : file.parent_path();
+    if (!dladdr(reinterpret_cast<void*>(&driver_folder), &info) || !info.dli_fname) return folder;
+    // The loader reports the path the library was opened by, maybe relative
+    // to the current folder of that moment; made absolute against today's,
+    // which a host does not change between loading and its first call.
+    const char* file = info.dli_fname;
+    if (file[0] != '/') {
+        if (!getcwd(folder.text_, NativePath::kCapacity)) return NativePath();
+        size = std::strlen(folder.text_);
+        if (size > 0 && folder.text_[size - 1] != '/') folder.text_[size++] = '/';
+    }
+    const std::size_t n = std::strlen(file);
+    if (size + n >= NativePath::kCapacity) return NativePath();
+    std::memcpy(folder.text_ + size, file, n);
+    size += n;
+#endif
+    // The folder: up to the last separator, which goes too, unless it is the
+    // root's.
+    while (size > 0 && !is_separator(folder.text_[size - 1])) --size;
+    if (size > 1 && !(sizeof(PathChar) > 1 && size == 3 && folder.text_[1] == ':')) --size;
+    folder.text_[size] = 0;
+    folder.size_ = size;
+    return folder;
+}
+
+NativePath NativePath::operator/(const char* name) const
+{
+    NativePath joined;
+    if (empty() || !name) return joined;
+    std::memcpy(joined.text_, text_, size_ * sizeof(PathChar));
+    std::size_t size = size_;
+    if (!is_separator(text_[size - 1])) joined.text_[size++] = sizeof(PathChar) > 1 ? '\\' : '/';
+#ifdef _WIN32
+    const int room = static_cast<int>(kCapacity - size);
+    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, joined.text_ + size, room);
+    if (n <= 0) return NativePath();  // not UTF-8, or too long
+    for (int i = 0; i < n; ++i) {
+        if (joined.text_[size + i] == L'/') joined.text_[size + i] = L'\\';
+    }
+    size += static_cast<std::size_t>(n) - 1;
+#else
+    const std::size_t n = std::strlen(name);
+    if (size + n >= kCapacity) return NativePath();
+    std::memcpy(joined.text_ + size, name, n);
+    size += n;
+#endif
+    joined.text_[size] = 0;
+    joined.size_ = size;
+    return joined;
+}
+
+std::FILE* NativePath::open(const char* mode) const
+{
+    if (empty() || !mode) return nullptr;
+#ifdef _WIN32
+    wchar_t wide_mode[16];
+    std::size_t i = 0;
+    for (; mode[i] && i + 1 < sizeof wide_mode / sizeof wide_mode[0]; ++i) wide_mode[i] = static_cast<wchar_t>(mode[i]);
+    wide_mode[i] = 0;
+    return _wfopen(text_, wide_mode);
+#else
+    return std::fopen(text_, mode);
 #endif
 }
 

@@ -69,9 +69,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <filesystem>
 #include <optional>
 #include <type_traits>
+
+#include "driver_folder.h"
 
 #include "../settings/settings.h"
 
@@ -110,11 +111,6 @@ constexpr auto names(const char (&... texts)[Sizes])
     return table;
 }
 
-// The folder of the driver's own file (the DLL or shared object the calling
-// code is in), in a form that keeps every character of it on every platform.
-// A driver finds its configuration there: driver_folder() / "mydevice.ini".
-// Empty if the system cannot say.
-std::filesystem::path driver_folder();
 
 // The checks of a device file's members, made by the kit on the device the
 // driver is built from: check_device<Device>() is true, or a static_assert

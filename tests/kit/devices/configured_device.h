@@ -4,9 +4,8 @@
 #ifndef FICTIF_TESTS_CONFIGURED_DEVICE_H
 #define FICTIF_TESTS_CONFIGURED_DEVICE_H
 
-#include <fstream>
-
 #include "driver_kit.h"
+#include "setting_file.h"
 
 struct Device {
     static constexpr char file_name[] = "configured";
@@ -20,10 +19,7 @@ struct Device {
 
     static fictif::kit::Answer<int> ea(int)
     {
-        std::ifstream file(fictif::kit::driver_folder() / "configured.ini");
-        int setting = 0;
-        if (!(file >> setting)) return fictif::kit::no_answer;
-        return setting;
+        return read_setting((fictif::kit::driver_folder() / "configured.ini").open("r"));
     }
     static fictif::kit::Answer<double> ead(int channel)
     {
