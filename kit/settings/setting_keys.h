@@ -31,6 +31,10 @@ struct SettingKey {
     std::string_view key;
     SettingType type;
     std::string_view default_value;  // as it would be written in the file
+    // For an integer or a number, the values it may take, as they would be
+    // written in the file ("" for no bound): a value outside is a problem,
+    // and the default is used.
+    std::string_view minimum = {}, maximum = {};
 };
 
 // Whether a section's name is the one a key declares, or one of its family

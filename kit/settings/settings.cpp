@@ -57,6 +57,41 @@ bool reads_as(SettingType type, std::string_view value)
     return true;
 }
 
+// Whether `value`, which reads as its key's type, lies within the key's
+// bounds.
+bool within_bounds(const SettingKey& key, std::string_view value)
+{
+    if (key.type != SettingType::integer && key.type != SettingType::number) return true;
+    double v = 0, bound = 0;
+    if (key.type == SettingType::integer) {
+        long long integer = 0;
+        read_integer(value, integer);
+        v = static_cast<double>(integer);
+    } else {
+        read_number(value, v);
+    }
+    if (!key.minimum.empty() && read_number(key.minimum, bound) && v < bound) return false;
+    if (!key.maximum.empty() && read_number(key.maximum, bound) && v > bound) return false;
+    return true;
+}
+
+// "not within 1 to 1e9", "below 0", "above 30": what a value outside its
+// bounds is, in the bounds' own words.
+void bounds_fault(const SettingKey& key, char* out, std::size_t size)
+{
+    const auto put = [&](std::string_view text) {
+        const std::size_t used = std::strlen(out), room = size - 1 - used;
+        const std::size_t n = text.size() < room ? text.size() : room;
+        std::memcpy(out + used, text.data(), n);
+        out[used + n] = '\0';
+    };
+    out[0] = '\0';
+    if (!key.minimum.empty() && !key.maximum.empty()) put("not within "), put(key.minimum), put(" to "), put(key.maximum);
+    else if (!key.minimum.empty()) put("below "), put(key.minimum);
+    else put("above "), put(key.maximum);
+    put(": the default is used");
+}
+
 }  // namespace
 
 bool read_integer(std::string_view text, long long& value)
@@ -144,6 +179,10 @@ Settings::Settings(std::string_view text, std::string_view file_name, std::span<
                 add_problem(line.name, line.number, "no such key");
             } else if (!reads_as(key->type, line.value)) {
                 add_problem(line.name, line.number, type_fault(key->type));
+            } else if (!within_bounds(*key, line.value)) {
+                char fault[96];
+                bounds_fault(*key, fault, sizeof fault);
+                add_problem(line.name, line.number, fault);
             } else if (found(line.section, line.name)) {
                 add_problem(line.name, line.number, "given twice: the first is kept");
             } else if (entry_count_ == kMaxEntries) {

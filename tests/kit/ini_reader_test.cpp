@@ -3,6 +3,7 @@
 // or lose count of its lines.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -126,6 +127,41 @@ TEST(IniReader, ReadsValuesAsTheirTypeOnlyWhenTheWholeTextIsOne)
         if (c.reads) {
             EXPECT_EQ(value, c.value) << c.text;
         }
+    }
+}
+
+// A value outside its key's bounds is a problem and reads as the default;
+// a bound is inclusive, and a key may have one bound or both.
+TEST(Settings, RefusesAValueOutsideItsKeysBoundsForTheDefault)
+{
+    using fictif::kit::SettingKey;
+    using fictif::kit::SettingType;
+    static constexpr std::array keys{
+        SettingKey{"c", "R", SettingType::number, "10000", "1", "1e9"},
+        SettingKey{"c", "bits", SettingType::integer, "0", "0", "30"},
+        SettingKey{"c", "noise", SettingType::number, "0", "0"},
+        SettingKey{"c", "free", SettingType::number, "2"},
+    };
+    struct Case {
+        std::string_view line;
+        double value;  // what the key then reads
+        std::string_view problem;
+    };
+    const Case cases[] = {
+        {"R = 1", 1, ""}, {"R = 1e9", 1e9, ""}, {"R = 2200", 2200, ""},
+        {"R = 0", 10000, "c.ini:2: R: not within 1 to 1e9: the default is used"},
+        {"R = -5", 10000, "c.ini:2: R: not within 1 to 1e9: the default is used"},
+        {"R = 2e9", 10000, "c.ini:2: R: not within 1 to 1e9: the default is used"},
+        {"bits = 30", 30, ""}, {"bits = 31", 0, "c.ini:2: bits: not within 0 to 30: the default is used"},
+        {"noise = 0.01", 0.01, ""}, {"noise = -0.01", 0, "c.ini:2: noise: below 0: the default is used"},
+        {"free = -1e300", -1e300, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "[c]\n" + std::string(c.line);
+        const auto settings = std::make_unique<fictif::kit::Settings>(text, "c.ini", keys);
+        const std::string_view key = c.line.substr(0, c.line.find(' '));
+        EXPECT_EQ(settings->number("c", key), c.value) << c.line;
+        EXPECT_EQ(std::string_view(settings->problems()), c.problem) << c.line;
     }
 }
 
