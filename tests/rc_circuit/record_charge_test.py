@@ -134,8 +134,12 @@ def main():
         number = re.fullmatch(r"-?([0-9]+)(?:,([0-9]+))?(?:e[-+][0-9]+)?", u_c)
         if not number or len((number.group(1) + (number.group(2) or "")).lstrip("0")) > 6:
             fail("excel-fr: %r is not at most 6 significant digits with a decimal comma" % u_c)
-        expected = E * (1 - math.exp(-float(t.replace(",", ".")) / TAU))
-        if abs(float(u_c.replace(",", ".")) - expected) > 0.05:
+        # The charge starts with K's write, at t = 0 or, on a loaded
+        # machine, a little later: u_C may lag; it leads only by the moment
+        # between the sample's time and its reading.
+        charged = lambda seconds: E * (1 - math.exp(-max(seconds, 0) / TAU))
+        seconds, volts = float(t.replace(",", ".")), float(u_c.replace(",", "."))
+        if not charged(seconds - 0.25) - 1e-4 <= volts <= charged(seconds + 0.02):
             fail("excel-fr: u_C = %s at t = %s" % (u_c, t))
 
     done = subprocess.run([args.rsvg_convert, "-o", png_path, svg_path], capture_output=True, text=True)
