@@ -32,6 +32,8 @@ struct Device {
     static constexpr auto analog_output_double_names = fictif::kit::names("g\xE9n\xE9rateur E (0 \xE0 10 V)");
     static constexpr auto binary_input_names = fictif::kit::names("uC \xE0 2,5 V ou plus");
     static constexpr auto relay_names = fictif::kit::names("interrupteur K");
+    // A bench's circuit, from rc_circuit.ini beside the driver (parameters.h).
+    static constexpr auto setting_keys = rc_circuit::kSettingKeys;
     // Its physics is floating point: it keeps the kit's guard.
 
     static double ead(int channel) { return rc_circuit::reading(rc_circuit::parameters(), channel); }
