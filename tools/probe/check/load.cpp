@@ -37,6 +37,13 @@ constexpr int kReloads = 20;
 // 64 KiB of memory, kept for every load.
 constexpr int kMeasuredFrom = 5;
 constexpr long long kLeakPerLoad = 64 * 1024;
+// AddressSanitizer keeps memory of its own for each library loaded: under
+// it, only the handles tell.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kMemoryTells = false;
+#else
+constexpr bool kMemoryTells = true;
+#endif
 
 // The handles (file descriptors) and memory the process holds now.
 struct Holdings {
@@ -182,7 +189,7 @@ void Checker::reload()
     const bool measured = resume_from == 0;  // every load was made here
     if (measured) {
         expect(handles < loads, "the process held " + std::to_string(handles) + " more handles after " + std::to_string(loads) + " more loads");
-        expect(bytes < loads * kLeakPerLoad, "the process held " + std::to_string(bytes / 1024) + " KiB more after " + std::to_string(loads) + " more loads");
+        expect(!kMemoryTells || bytes < loads * kLeakPerLoad, "the process held " + std::to_string(bytes / 1024) + " KiB more after " + std::to_string(loads) + " more loads");
     }
     if (state.progress.failed == 0)
         tally = Finding{true, summary, std::to_string(kReloads) + " loads and unloads, the same answers" +
