@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "binary_rounding.h"
@@ -322,40 +323,45 @@ struct FivePowerDivisors {
 constexpr FivePowerDivisors kFivePowers;
 
 // The text of most hosts: at most 19 digits, with or without a point among
-// them, and no exponent. Read in one pass; false, having read at most 20
-// digits, for any other text, which the full reading takes.
+// them, then an optional exponent. Read in one pass; false, having read at
+// most 20 digits, for any other text, which the full reading takes.
 bool plain_decimal(const char* p, double& magnitude)
 {
     constexpr std::ptrdiff_t kMaxDigits = 19;
     const char* q = p;
     std::uint64_t m = 0;
-    for (; is_digit(*q) && q - p <= kMaxDigits; ++q) m = m * 10 + decimal_digit(*q);
-    unsigned decimals = 0;
+    const char* limit = p + kMaxDigits + 1;  // a digit there makes too many
+    for (unsigned d; q != limit && (d = decimal_digit(*q)) < 10u; ++q) m = m * 10 + d;
+    std::int64_t exponent = 0;
     std::ptrdiff_t point = 0;
     if (*q == '.') {
         const char* const fraction = ++q;
         point = 1;
-        for (; is_digit(*q) && q - p <= kMaxDigits + 1; ++q) m = m * 10 + decimal_digit(*q);
-        decimals = static_cast<unsigned>(q - fraction);
+        ++limit;
+        for (unsigned d; q != limit && (d = decimal_digit(*q)) < 10u; ++q) m = m * 10 + d;
+        exponent = fraction - q;
     }
     const std::ptrdiff_t digits = (q - p) - point;
-    if (digits == 0 || digits > kMaxDigits || is_digit(*q) || is_letter(*q, 'e') || is_letter(*q, 'x')) return false;
+    if (digits == 0 || digits > kMaxDigits || is_digit(*q)) return false;
+    if (q == p + 1 && *p == '0' && is_letter(*q, 'x')) return false;  // a hexadecimal number
+    const char* end = q;  // apart from q, which then stays in a register
+    exponent += optional_exponent(end, 'e');
     if (m == 0) {
         magnitude = 0.0;
-    } else if (decimals == 0 && m < 0x80000000u) {
+    } else if (exponent == 0 && m < 0x80000000u) {
         // An integer below 2^31: an exact conversion, which 32-bit x86
         // does in SSE.
         magnitude = static_cast<double>(static_cast<std::int32_t>(m));
-    } else if (const std::uint64_t quotient = m * kFivePowers.inverse[decimals];
-               quotient <= kFivePowers.largest_quotient[decimals] && quotient < 0x80000000u) {
+    } else if (const auto k = static_cast<std::uint64_t>(-exponent); k < std::size(kFivePowers.inverse) &&
+               m * kFivePowers.inverse[k] <= kFivePowers.largest_quotient[k] && m * kFivePowers.inverse[k] < 0x80000000u) {
         // m / 10^k = (m / 5^k) / 2^k exactly: the quotient converted, then
         // its exponent field lowered by k.
-        const double whole = static_cast<double>(static_cast<std::int32_t>(quotient));
+        const double whole = static_cast<double>(static_cast<std::int32_t>(m * kFivePowers.inverse[k]));
         std::uint64_t bits;
         std::memcpy(&bits, &whole, sizeof bits);
-        magnitude = double_from_bits(bits - (static_cast<std::uint64_t>(decimals) << 52));
+        magnitude = double_from_bits(bits - (k << 52));
     } else {
-        magnitude = digits_value(m, -static_cast<std::int64_t>(decimals), nullptr, nullptr);
+        magnitude = digits_value(m, exponent, p, end);
     }
     return true;
 }

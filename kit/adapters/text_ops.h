@@ -17,8 +17,13 @@ namespace fictif::text {
 // shared buffer (maChaine) and returns the buffer.
 const char* publish_result(double result);
 
-// The channel (or relay value) a text names, truncated toward zero.
-inline int channel_of_text(const char* text) { return channel_from_double_bits(number_of_text(text)); }
+// The channel (or relay value) a text names, truncated toward zero. Most
+// often it is one digit, read without the full reader.
+inline int channel_of_text(const char* text)
+{
+    if (text && static_cast<unsigned char>(text[0] - '0') < 10u && text[1] == '\0') return text[0] - '0';
+    return channel_from_double_bits(number_of_text(text));
+}
 
 // The analog reading of a device without the kit's guard: its own
 // arithmetic (fictif's product by 3.33) may round and raise inexact, so it
