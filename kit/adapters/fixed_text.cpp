@@ -28,8 +28,7 @@ constexpr DigitPairs kPairs;
 
 void put_pair(char* p, std::uint32_t n)  // n below 100
 {
-    p[0] = kPairs.text[2 * n];
-    p[1] = kPairs.text[2 * n + 1];
+    std::memcpy(p, &kPairs.text[2 * n], 2);
 }
 
 // Writes the decimal digits of n so that they end just before `end`, at
@@ -52,23 +51,36 @@ char* digits_before(char* end, std::uint32_t n, int min_digits)
     return p;
 }
 
-// The same for an integer given as 32-bit words, least significant first,
-// which it consumes: nine digits at a time, by long division by 10^9 (the
-// only division 32-bit x86 does natively is 64 by 32 bits).
-char* digits_before(char* end, std::uint32_t* words, int count)
+// Digits by one product: n / 10^k as a fixed-point number with 57
+// fraction bits, rounded up, then each pair the integer part of the
+// fraction times 100. Rounding up adds less than n * 10^(2 * pairs) / 2^57
+// to what the last pair sees, below one for every n these take, so that
+// every pair is exact.
+constexpr int kFractionBits = 57;
+constexpr std::uint64_t kFraction = (std::uint64_t{1} << kFractionBits) - 1;
+
+void put_pairs(char* p, std::uint64_t t, int pairs)
 {
-    char* p = end;
-    for (;;) {
-        while (count > 0 && words[count - 1] == 0) --count;
-        if (count <= 1) return digits_before(p, count == 1 ? words[0] : 0, 1);
-        std::uint64_t remainder = 0;
-        for (int i = count - 1; i >= 0; --i) {
-            const std::uint64_t current = remainder << 32 | words[i];
-            words[i] = static_cast<std::uint32_t>(current / kBillion);
-            remainder = current % kBillion;
-        }
-        p = digits_before(p, static_cast<std::uint32_t>(remainder), 9);
+    for (int i = 0; i < pairs; ++i, p += 2) {
+        t = (t & kFraction) * 100;
+        put_pair(p, static_cast<std::uint32_t>(t >> kFractionBits));
     }
+}
+
+// The nine digits of n (below 10^9), zeros in front, at p.
+void put_nine_digits(char* p, std::uint32_t n)
+{
+    const std::uint64_t t = static_cast<std::uint64_t>(n) * 1441151881u;  // 2^57 / 10^8, rounded up
+    p[0] = static_cast<char>('0' + (t >> kFractionBits));
+    put_pairs(p + 1, t, 4);
+}
+
+// The six digits of n (below 10^6), zeros in front, at p.
+void put_six_digits(char* p, std::uint32_t n)
+{
+    const std::uint64_t t = static_cast<std::uint64_t>(n) * 14411518807586u;  // 2^57 / 10^4, rounded up
+    put_pair(p, static_cast<std::uint32_t>(t >> kFractionBits));
+    put_pairs(p + 2, t, 2);
 }
 
 // scaled / 2^shift (shift at least 1) rounded to nearest, ties to even, as
@@ -81,28 +93,54 @@ std::uint32_t shifted_to_nearest(Unsigned scaled, int shift)
     return static_cast<std::uint32_t>(kept + (dropped > half || (dropped == half && (kept & 1)) ? 1 : 0));
 }
 
-// The digits of m * 2^e (e >= 0, at most 104) before `end`.
-char* integer_digits_before(char* end, std::uint32_t m, int e)
-{
-    std::uint32_t words[5] = {};  // 2^128 needs 4 words and a spare for the shift
-    const int word_shift = e / 32, bit_shift = e % 32;
-    const std::uint64_t shifted = static_cast<std::uint64_t>(m) << bit_shift;
-    words[word_shift] = static_cast<std::uint32_t>(shifted);
-    words[word_shift + 1] = static_cast<std::uint32_t>(shifted >> 32);
-    return digits_before(end, words, word_shift + 2);
-}
+// 2^e for e from 0 to 104 in base 10^9, least significant limb first:
+// 2^104 is below 10^36, four limbs. A float's integer m * 2^e is then m
+// times each limb, carried: products below 2^54, no division but by the
+// constant 10^9.
+struct PowersOfTwo {
+    std::uint32_t limbs[105][4];
+    constexpr PowersOfTwo() : limbs()
+    {
+        std::uint32_t power[4] = {1, 0, 0, 0};
+        for (int e = 0; e < 105; ++e) {
+            std::uint32_t carry = 0;
+            for (int i = 0; i < 4; ++i) {
+                limbs[e][i] = power[i];
+                const std::uint32_t doubled = power[i] * 2 + carry;
+                carry = doubled >= kBillion ? 1 : 0;
+                power[i] = doubled - carry * kBillion;
+            }
+        }
+    }
+};
+constexpr PowersOfTwo kPowersOfTwo;
 
-// The text of m * 2^e (e >= 0), an integer of 2^23 and above, at o: built
-// backwards in a scratch buffer. Kept apart so that the common path below
-// needs no scratch buffer.
+// The text of m * 2^e (e from 0 to 104), an integer of 2^23 and above, at
+// o: at most 39 digits, five limbs of nine, written from the first.
 [[gnu::noinline]] void integer_text(char* o, std::uint32_t m, int e)
 {
-    char scratch[kFixedTextSize];
-    char* const end = scratch + sizeof scratch;
-    std::memcpy(end - 7, ".000000", 7);
-    const char* first = integer_digits_before(end - 7, m, e);
-    while (first != end) *o++ = *first++;
-    *o = '\0';
+    const std::uint32_t* const power = kPowersOfTwo.limbs[e];
+    std::uint32_t limbs[5];
+    std::uint64_t carry = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t product = static_cast<std::uint64_t>(m) * power[i] + carry;
+        carry = product / kBillion;
+        limbs[i] = static_cast<std::uint32_t>(product - carry * kBillion);
+    }
+    limbs[4] = static_cast<std::uint32_t>(carry);  // below 2^25
+    int top = 4;
+    while (limbs[top] == 0) --top;  // m * 2^e is at least 2^23: some limb is not zero
+    int top_digits = 1;
+    for (std::uint32_t rest = limbs[top]; rest >= 10; rest /= 10) ++top_digits;
+    char first[18] = {};
+    put_nine_digits(first, limbs[top]);
+    std::memcpy(o, first + 9 - top_digits, 9);  // what follows the digits that count is written over
+    o += top_digits;
+    while (top-- > 0) {
+        put_nine_digits(o, limbs[top]);
+        o += 9;
+    }
+    std::memcpy(o, ".000000", 8);  // with its NUL
 }
 
 }  // namespace
@@ -155,10 +193,7 @@ void format_fixed6(float value, char (&out)[kFixedTextSize])
     o += integer_digits;
     digits_before(o, integer, 1);
     *o = '.';
-    const std::uint32_t high = decimals / 10000, low = decimals % 10000;
-    put_pair(o + 1, high);
-    put_pair(o + 3, low / 100);
-    put_pair(o + 5, low % 100);
+    put_six_digits(o + 1, decimals);
     o[7] = '\0';
 }
 
