@@ -25,6 +25,23 @@ def newest(name):
     return found[-1], data, {c["case"]: c for c in data["cases"]}
 
 
+def ratios(c):
+    """A case's ratios to its baselines, as the table shows them."""
+    text = f"{c['ratio']:.2f} of {'peer' if c['baseline'].startswith('peer') else 'empty'}"
+    if "also_ratio" in c:
+        text += f", {c['also_ratio']:.2f} of C++"
+    return text
+
+
+def guard_ratio(cases):
+    """The guard's own cost in empty calls, or "not measured"."""
+    if "guarded stdrsa" not in cases or "unguarded stdrsa" not in cases:
+        return "not measured"
+    guarded, unguarded = cases["guarded stdrsa"], cases["unguarded stdrsa"]
+    empty = cases[guarded["baseline"]]["value"]
+    return f"{(guarded['value'] - unguarded['value']) / empty:.1f}"
+
+
 targets = [t for t in ("linux", "win32", "win64") if newest(t)]
 timed = {t: newest(t) for t in targets}
 instr = newest("linux-instructions")
@@ -38,8 +55,10 @@ for t in targets:
     say(f"- {t}: measured {timed[t][0]} on {timed[t][1]['cpu']}, one core, ns per call.")
 if instr:
     say(f"- instructions: counted {instr[0]} by callgrind on the linux build.")
-say("\nEach ratio is to the baseline measured in the same run: the empty function of the")
-say("same signature, or for the text flavour the plain C-runtime peer. Below 1 is faster.\n")
+say("\nEach ratio is to a baseline measured in the same run: the empty function of the")
+say("same signature, or for the text flavour its two peers, the C runtime's atof and")
+say("sprintf (\"peer\") and the C++ library's from_chars and to_chars (\"C++\"). Below 1 is")
+say("faster.\n")
 
 ops = [c["case"] for c in timed[targets[0]][1]["cases"] if not c["case"].startswith(("empty", "peer")) and " " not in c["case"]]
 columns = [f"{t} ns | {t} ratio" for t in targets] + (["instructions | instr. ratio"] if instr else [])
@@ -50,11 +69,36 @@ for op in ops:
     for t in targets:
         c = timed[t][2][op]
         row.append(f"{c['value']:.1f}")
-        row.append(f"{c['ratio']:.2f} of {'peer' if c['baseline'].startswith('peer') else 'empty'}")
+        row.append(ratios(c))
     if instr:
         c = instr[2][op]
-        row += [f"{c['value']:.0f}", f"{c['ratio']:.2f}"]
+        row += [f"{c['value']:.0f}", ratios(c)]
     say("| " + " | ".join(row) + " |")
+
+# The cases beside the operations: harder numbers, the RC circuit's reading
+# and the kit's guard.
+others = [(name, what) for name, what in (
+    ("stdsadstr -FLT_MAX", "`stdsadstr(\"0\", \"-3.4028234e38\")`, an exponent beyond the exact powers of ten"),
+    ("stdsadstr 0.1", "`stdsadstr(\"0\", \"0.1\")`, a value no double holds"),
+    ("rc stdead", "the RC circuit's `stdead(1)`: clock, exponential, lock and guard"),
+    ("guarded stdrsa", "a guarded read-back (the kit's scaling test device)"),
+    ("unguarded stdrsa", "the same read-back without the guard"),
+) if name in timed[targets[0]][2]]
+if others:
+    say("\nOther cases, each against its baselines in the same run.\n")
+    say("| case | " + " | ".join(columns) + " |")
+    say("|---" * (1 + 2 * len(columns)) + "|")
+    for name, what in others:
+        row = [what]
+        for t in targets:
+            c = timed[t][2].get(name)
+            row += [f"{c['value']:.1f}", ratios(c)] if c else ["", ""]
+        if instr:
+            c = instr[2].get(name)
+            row += [f"{c['value']:.0f}", ratios(c)] if c else ["", ""]
+        say("| " + " | ".join(row) + " |")
+    say("\nThe guard alone, the guarded read-back less the unguarded one, in empty calls:")
+    say(", ".join(f"{t} {guard_ratio(timed[t][2])}" for t in targets) + ".")
 
 say("\nInput growth, `stdsadstr(\"0\", text)`: cost per character beyond a one-character text.\n")
 say("| text | " + " | ".join(f"{t} ns/char" for t in targets) + (" | instructions/char" if instr else "") + " |")
