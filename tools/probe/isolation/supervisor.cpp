@@ -28,6 +28,10 @@ using Clock = std::chrono::steady_clock;
 // A worker whose watchdog has fallen silent this long past the call limit
 // is ended from outside.
 constexpr double kSilenceGraceSeconds = 5.0;
+// Until its watchdog first reports, the worker is starting, which on a
+// loaded machine, and under Wine, may take many seconds. That is no fault
+// of the driver's: the watchdog runs before the driver is loaded.
+constexpr double kStartSeconds = 60.0;
 
 // Ctrl-C reaches the worker as well as the probe: the worker decides what
 // it means (watch quits and puts the terminal back), and the probe, like a
@@ -56,8 +60,9 @@ struct Reader {
     }
 };
 
-std::string silent_fault(double timeout_seconds)
+std::string silent_fault(bool reported, double timeout_seconds)
 {
+    if (!reported) return "the worker did not start (no report for " + isolation::seconds_text(kStartSeconds) + ")";
     return "the worker stopped answering (no report for " + isolation::seconds_text(timeout_seconds + kSilenceGraceSeconds) +
            ")";
 }
@@ -109,6 +114,8 @@ WorkerEnd run_worker(const std::vector<std::string>& options, const std::vector<
     std::cout.flush();
     std::cerr.flush();
     const auto silence_limit = std::chrono::duration<double>(timeout_seconds + kSilenceGraceSeconds);
+    const auto start_limit = std::chrono::duration<double>(kStartSeconds);
+    bool reported = false;  // the worker has reported once
 #ifdef _WIN32
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE read_end = nullptr, write_end = nullptr;
@@ -150,6 +157,7 @@ WorkerEnd run_worker(const std::vector<std::string>& options, const std::vector<
             if (!ReadFile(read_end, buffer, std::min<DWORD>(available, sizeof buffer), &got, nullptr)) break;
             reader.take(buffer, got);
             heard = Clock::now();
+            reported = true;
             continue;
         }
         if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) {
@@ -162,9 +170,9 @@ WorkerEnd run_worker(const std::vector<std::string>& options, const std::vector<
             }
             break;
         }
-        if (Clock::now() - heard > silence_limit) {
+        if (Clock::now() - heard > (reported ? silence_limit : start_limit)) {
             TerminateProcess(process.hProcess, isolation::kExitFault);
-            if (end.fault.empty()) end.fault = silent_fault(timeout_seconds);
+            if (end.fault.empty()) end.fault = silent_fault(reported, timeout_seconds);
             break;
         }
     }
@@ -233,9 +241,10 @@ WorkerEnd run_worker(const std::vector<std::string>& options, const std::vector<
             if (got <= 0) break;  // closed: the worker ended
             reader.take(buffer, static_cast<std::size_t>(got));
             heard = Clock::now();
-        } else if (Clock::now() - heard > silence_limit) {
+            reported = true;
+        } else if (Clock::now() - heard > (reported ? silence_limit : start_limit)) {
             kill(pid, SIGKILL);
-            if (end.fault.empty()) end.fault = silent_fault(timeout_seconds);
+            if (end.fault.empty()) end.fault = silent_fault(reported, timeout_seconds);
             break;
         }
     }
