@@ -57,7 +57,7 @@ EXPORT const char* STDCALL stdtitre(void)
     memset(title, 0, sizeof title);
     for (i = 0; i < sizeof text; ++i) {
         volatile int wait;
-        for (wait = 0; wait < 50; ++wait) {
+        for (wait = 0; wait < 1000; ++wait) {
         }
         title[i] = text[i];
     }

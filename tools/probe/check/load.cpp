@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kThreads = 8;
 // Each thread stops after this many calls, so that a fast driver keeps the
 // machine busy for a moment only.
-constexpr long long kCallsPerThread = 20000;
+constexpr long long kCallsPerThread = 5000;
 constexpr int kReloads = 20;
 // Growth from the 5th load to the last that is a finding: a handle, or
 // 64 KiB of memory, kept for every load.
@@ -121,10 +121,16 @@ void Checker::threads()
     {
         const isolation::GuardedCall guard(std::to_string(kThreads) + " threads calling " + format_call(list[0].first, list[0].second) +
                                            " and " + std::to_string(list.size() - 1) + " more at once");
-        const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(length);
+        // The threads start calling together, once all are running, so that
+        // their calls overlap however slowly the system starts a thread.
+        std::atomic<int> started{0};
+        std::atomic<Clock::rep> end_ticks{0};
         std::vector<std::thread> workers;
         for (int t = 0; t < kThreads; ++t) {
             workers.emplace_back([&, t] {
+                if (++started == kThreads) end_ticks = (Clock::now() + std::chrono::duration_cast<Clock::duration>(length)).time_since_epoch().count();
+                while (end_ticks.load() == 0) std::this_thread::yield();
+                const Clock::time_point end{Clock::duration{end_ticks.load()}};
                 std::size_t i = static_cast<std::size_t>(t) % list.size();
                 for (long long n = 0; n < kCallsPerThread && Clock::now() < end; ++n, i = (i + 1) % list.size()) {
                     const auto start = Clock::now();
