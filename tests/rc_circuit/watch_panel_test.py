@@ -119,13 +119,15 @@ def main():
     parser.add_argument("library")
     args = parser.parse_args()
     probe = [args.wine, args.probe] if args.wine else [args.probe]
+    # How long the panel may take to start, and to show u_C pass 3.16 V.
+    start_seconds, latest = (30, 4.0) if args.wine else (10, 2.5)
 
     if args.wine:
         shown_on_console(args.tmux, probe, args.library)
 
     pane = Pane(args.tmux, probe, args.library, "keys")
     try:
-        pane.wait_for(r"keys: a", 10, "panel")
+        pane.wait_for(r"keys: a", start_seconds, "panel")
         pane.keys("a")
         pane.wait_for(r"in volts:", 5, "prompt for the output's value")
         pane.keys("5", "Enter")
@@ -150,13 +152,14 @@ def main():
             previous = u_c
             if u_c > 3.16:
                 passed = elapsed
-            elif elapsed > 4:
-                fail("u_C is %g V 4 s after K closed" % u_c, screen)
+            elif elapsed > latest + 1.5:
+                fail("u_C is %g V %g s after K closed" % (u_c, elapsed), screen)
             time.sleep(0.02)
         print("u_C passed 3.16 V %.2f s after K was switched on" % passed)
         # It cannot pass E (1 - 1/e) before one time constant, and on a
-        # machine not loaded it shows it a refresh or two later.
-        if not 0.95 <= passed <= 2.5:
+        # machine not loaded it shows it a refresh or two later (under
+        # Wine, whose console and worker calls are slower, a few more).
+        if not 0.95 <= passed <= latest:
             fail("u_C passed 3.16 V after %.2f s, not about 1 s" % passed, screen)
         pane.keys("q")
         check_restored(pane)
@@ -167,7 +170,7 @@ def main():
 
     pane = Pane(args.tmux, probe, args.library, "interrupt")
     try:
-        pane.wait_for(r"keys: a", 10, "panel")
+        pane.wait_for(r"keys: a", start_seconds, "panel")
         pane.keys("C-c")
         check_restored(pane)
     finally:
