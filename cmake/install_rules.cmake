@@ -19,6 +19,8 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/fictif)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/rc_charge.svg DESTINATION share/doc/fictif/docs)  # the README's picture
 install(FILES ${FICTIF_FAST_FLOAT_NOTICE} DESTINATION share/doc/fictif RENAME fast_float-copyright)
+# The notice of libmodbus, which the Modbus driver links.
+install(FILES ${FICTIF_LIBMODBUS_NOTICE} DESTINATION share/doc/fictif RENAME libmodbus-copyright)
 # The driver kit, as sources a driver's project compiles with its own
 # toolchain, so that one install serves every target: the kit, the probe
 # and its host code, the generator and its templates, and the package that

@@ -14,7 +14,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
 foreach(file include/fictif.h bin/${PROBE} ${LIBRARY} share/doc/fictif/README.md share/doc/fictif/LICENSE
-             share/doc/fictif/fast_float-copyright
+             share/doc/fictif/fast_float-copyright share/doc/fictif/libmodbus-copyright
              share/doc/fictif/examples/python/fictif.py ${DEVICE_FILES})
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")

@@ -1,6 +1,8 @@
 // The built DLL's export and import directories, read from the file: those
 // of the fictif library, or of the driver FICTIF_DRIVER_FILE names, since
-// every driver the kit builds has the same surface.
+// every driver the kit builds has the same surface. A driver that talks to
+// an instrument may import more, the DLLs FICTIF_DRIVER_IMPORTS lists
+// ("kernel32.dll,msvcrt.dll,ws2_32.dll").
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -19,6 +21,25 @@ std::string driver_path()
 {
     const char* other = std::getenv("FICTIF_DRIVER_FILE");
     return other ? host_path(other) : built_library_path();
+}
+
+std::vector<std::string> allowed_imports()
+{
+    const char* listed = std::getenv("FICTIF_DRIVER_IMPORTS");
+    if (!listed) return {"kernel32.dll", "msvcrt.dll"};
+    std::vector<std::string> names;
+    std::string name;
+    for (const char* c = listed;; ++c) {
+        if (*c == ',' || *c == '\0') {
+            names.push_back(name);
+            name.clear();
+            if (*c == '\0') break;
+        } else {
+            name += *c;
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class ExportTable : public testing::Test {
@@ -61,7 +82,7 @@ TEST_F(ExportTable, DecoratedAliasSharesItsPlainNamesAddress)
     }
 }
 
-TEST_F(ExportTable, ImportsOnlyKernel32AndMsvcrt)
+TEST_F(ExportTable, ImportsOnlyKernel32AndMsvcrtOrWhatTheDriverNeeds)
 {
     std::vector<std::string> imports;
     for (std::string name : image.imports) {
@@ -69,7 +90,7 @@ TEST_F(ExportTable, ImportsOnlyKernel32AndMsvcrt)
         imports.push_back(name);
     }
     std::sort(imports.begin(), imports.end());
-    EXPECT_EQ(imports, (std::vector<std::string>{"kernel32.dll", "msvcrt.dll"}));
+    EXPECT_EQ(imports, allowed_imports());
 }
 
 // Numbers are parsed and printed by code inside the library: the system's

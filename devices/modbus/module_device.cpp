@@ -1,0 +1,197 @@
+#include "module_device.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver_file.h"
+#include "lock.h"
+#include "module_config.h"
+#include "module_link.h"
+#include "register_codec.h"
+#include "settings.h"
+
+namespace modbus_device {
+namespace {
+
+using fictif::kit::Kind;
+using fictif::kit::no_answer;
+
+constinit fictif::kit::Lock device_lock;
+fictif::kit::ChannelRegistry registry;
+std::atomic<bool> described{false};
+// Made at the first call, under the lock, and kept for the driver's life:
+// the link reads its settings.
+ModuleConfig* config = nullptr;
+bool usable = false;  // a file without problems
+ModuleLink link;
+
+// The module the settings file describes, published as the channels; a
+// missing file is a problem, as a module has no channels unless a file
+// describes them.
+void describe()
+{
+    const fictif::kit::Settings& settings = fictif::kit::settings();
+    std::vector<SettingLine> lines;
+    for (const auto& e : settings.entries()) lines.push_back({e.section, e.key, e.value, e.line});
+    config = new ModuleConfig(read_module_config(lines, settings.file_name()));
+
+    // The settings reader's problems (unknown keys, values not of their
+    // type) follow the detail by the kit's doing; this device's own (what
+    // the values mean, a missing file) are added here.
+    std::string problems;
+    errno = 0;
+    if (std::FILE* file = fictif::kit::open_beside_driver(".ini", "rb")) {
+        std::fclose(file);
+    } else if (errno == ENOENT) {
+        problems = settings.file_name();
+        problems += ": not found beside the driver";
+    }
+    for (const std::string& p : config->problems) problems.append(problems.empty() ? "" : "; ").append(p);
+    usable = problems.empty() && !*settings.problems();
+
+    fictif::kit::ChannelDescription d;
+    d.title = config->title;
+    d.detail = config->detail;
+    if (!problems.empty()) d.detail.append(d.detail.empty() ? "[" : " [").append(problems).append("]");
+    for (std::size_t k = 0; k < kChannelKinds; ++k)
+        for (const Channel& c : config->channels[k]) d.names[k].push_back(c.name);
+    registry.publish(d);
+    link.configure(config->link);
+}
+
+const Channel& channel_of(ChannelKind kind, int channel)
+{
+    // The kit calls an operation only for a channel below its kind's count.
+    return config->of(kind)[static_cast<std::size_t>(channel)];
+}
+
+// Whether a request may be made now: the file is good and the link is not
+// held off. Asked before the lock, so that a call during a hold-off costs
+// no wait behind another caller's timeout.
+bool may_ask() { return usable && !link.held_off(); }
+
+// The raw value of an analog channel, read from the module.
+Answer<double> read_raw(const Channel& c)
+{
+    Registers registers{};
+    if (!link.read_registers(c.table, c.address, register_count(c.type), registers.data()).ok()) return no_answer;
+    return decode(registers, c.type, c.order);
+}
+
+Answer<double> write_raw(const Channel& c, double raw)
+{
+    const auto registers = encode(raw, c.type, c.order);
+    if (!registers) return no_answer;
+    if (!link.write_registers(c.address, register_count(c.type), registers->data()).ok()) return no_answer;
+    return raw;
+}
+
+Answer<int> read_bit(Table table, int address)
+{
+    bool on = false;
+    if (!link.read_bit(table, address, on).ok()) return no_answer;
+    return on ? 1 : 0;
+}
+
+Answer<int> int_answer(const Answer<double>& raw)
+{
+    if (!raw) return no_answer;
+    return int_of(*raw);
+}
+
+Answer<double> scaled_answer(const Answer<double>& raw, const Channel& c)
+{
+    if (!raw) return no_answer;
+    return scaled(*raw, c.scaling);
+}
+
+}  // namespace
+
+const fictif::kit::Channels& channels()
+{
+    if (!described.load(std::memory_order_acquire)) {
+        const fictif::kit::LockGuard hold(device_lock);
+        if (!described.load(std::memory_order_relaxed)) {
+            describe();
+            described.store(true, std::memory_order_release);
+        }
+    }
+    return registry.current();
+}
+
+Answer<int> ea(int channel)
+{
+    if (!may_ask()) return no_answer;
+    const fictif::kit::LockGuard hold(device_lock);
+    return int_answer(read_raw(channel_of(ChannelKind::analog_input, channel)));
+}
+
+Answer<double> ead(int channel)
+{
+    if (!may_ask()) return no_answer;
+    const fictif::kit::LockGuard hold(device_lock);
+    const Channel& c = channel_of(ChannelKind::analog_input, channel);
+    return scaled_answer(read_raw(c), c);
+}
+
+Answer<int> sa(int channel, int value)
+{
+    if (!may_ask()) return no_answer;
+    const fictif::kit::LockGuard hold(device_lock);
+    if (!write_raw(channel_of(ChannelKind::analog_output, channel), value)) return no_answer;
+    return value;
+}
+
+Answer<double> sad(int channel, double value)
+{
+    if (!may_ask()) return no_answer;
+    const fictif::kit::LockGuard hold(device_lock);
+    const Channel& c = channel_of(ChannelKind::analog_output, channel);
+    const auto raw = raw_of(value, c.scaling, c.type);
+    if (!raw) return no_answer;
+    // The value stored: what the module holds now, as a read-back gives it.
+    return scaled_answer(write_raw(c, *raw), c);
+}
+
+Answer<int> rsa(int channel)
+{
+    if (!may_ask()) return no_answer;
+    const fictif::kit::LockGuard hold(device_lock);
+    return int_answer(read_raw(channel_of(ChannelKind::analog_output, channel)));
+}
+
+Answer<double> rsad(int channel)
+{
+    if (!may_ask()) return no_answer;
+    const fictif::kit::LockGuard hold(device_lock);
+    const Channel& c = channel_of(ChannelKind::analog_output, channel);
+    return scaled_answer(read_raw(c), c);
+}
+
+Answer<int> eb(int channel)
+{
+    if (!may_ask()) return no_answer;
+    const fictif::kit::LockGuard hold(device_lock);
+    const Channel& c = channel_of(ChannelKind::binary_input, channel);
+    return read_bit(c.table, c.address);
+}
+
+Answer<int> sb(int channel, int value)
+{
+    if (!may_ask()) return no_answer;
+    const fictif::kit::LockGuard hold(device_lock);
+    if (!link.write_bit(channel_of(ChannelKind::relay, channel).address, value != 0).ok()) return no_answer;
+    return value;
+}
+
+Answer<int> rsb(int channel)
+{
+    if (!may_ask()) return no_answer;
+    const fictif::kit::LockGuard hold(device_lock);
+    return read_bit(Table::coil, channel_of(ChannelKind::relay, channel).address);
+}
+
+}  // namespace modbus_device

@@ -1,0 +1,154 @@
+#include "module_link.h"
+
+#include <cerrno>
+#include <string>
+
+#include <modbus.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <time.h>
+#endif
+
+namespace modbus_device {
+namespace {
+
+#ifdef _WIN32
+// ws2_32.dll is loaded with the driver and would be unloaded with it,
+// taking the state WSAStartup made (which libmodbus never ends) with it: a
+// host that unloads the driver and loads it again would find its sockets
+// broken. Pinned at the first connection, it stays for the process's life.
+void pin_winsock()
+{
+    static std::atomic<bool> pinned{false};
+    if (pinned.exchange(true)) return;
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, L"ws2_32.dll", &module);
+}
+
+// A COM port by the name that opens every port: COM10 and above need the
+// device namespace's "\\.\" form, which COM1 to COM9 accept too.
+std::string serial_device(const std::string& name)
+{
+    if (name.size() > 3 && (name[0] == 'C' || name[0] == 'c') && (name[1] == 'O' || name[1] == 'o') &&
+        (name[2] == 'M' || name[2] == 'm'))
+        return "\\\\.\\" + name;
+    return name;
+}
+#else
+std::string serial_device(const std::string& name) { return name; }
+#endif
+
+bool is_exception(int error) { return error > MODBUS_ENOBASE && error <= MODBUS_ENOBASE + MODBUS_EXCEPTION_GATEWAY_TARGET; }
+
+}  // namespace
+
+std::int64_t monotonic_ms()
+{
+#ifdef _WIN32
+    return static_cast<std::int64_t>(GetTickCount64());
+#else
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+#endif
+}
+
+ModuleLink::~ModuleLink()
+{
+    if (context_) {
+        modbus_close(context_);
+        modbus_free(context_);
+    }
+}
+
+bool ModuleLink::connect()
+{
+    if (context_) return true;
+    if (!link_) return false;
+#ifdef _WIN32
+    pin_winsock();
+#endif
+    if (link_->transport == Link::Transport::tcp) {
+        const std::string port = std::to_string(link_->port);
+        context_ = modbus_new_tcp_pi(link_->host.c_str(), port.c_str());
+    } else {
+        context_ = modbus_new_rtu(serial_device(link_->serial).c_str(), link_->baud, link_->parity,
+                                  link_->data_bits, link_->stop_bits);
+    }
+    if (!context_) return false;
+    const auto seconds = static_cast<std::uint32_t>(link_->timeout_ms / 1000);
+    const auto micros = static_cast<std::uint32_t>(link_->timeout_ms % 1000 * 1000);
+    modbus_set_response_timeout(context_, seconds, micros);
+    modbus_set_byte_timeout(context_, seconds, micros);
+    modbus_set_slave(context_, link_->unit);
+    if (modbus_connect(context_) != 0) {
+        modbus_free(context_);
+        context_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void ModuleLink::fail()
+{
+    if (context_) {
+        modbus_close(context_);
+        modbus_free(context_);
+        context_ = nullptr;
+    }
+    const int hold_off = link_ ? link_->hold_off_ms : 1000;
+    // 0 is "never held off": a hold-off that would end at 0 ends at 1.
+    const std::int64_t until = monotonic_ms() + hold_off;
+    held_off_until_.store(until == 0 ? 1 : until, std::memory_order_relaxed);
+}
+
+template <class Request>
+Outcome ModuleLink::request(const Request& send)
+{
+    if (held_off()) return {Outcome::Status::held_off, 0};
+    if (!connect()) {
+        fail();
+        return {Outcome::Status::failed, 0};
+    }
+    errno = 0;
+    if (send(context_) >= 0) return {Outcome::Status::done, 0};
+    const int error = errno;
+    // An exception reply is an answer: the connection is sound.
+    if (is_exception(error)) return {Outcome::Status::exception, error - MODBUS_ENOBASE};
+    fail();
+    return {Outcome::Status::failed, 0};
+}
+
+Outcome ModuleLink::read_registers(Table table, int address, int count, std::uint16_t* out)
+{
+    return request([&](modbus_t* c) {
+        return table == Table::input ? modbus_read_input_registers(c, address, count, out)
+                                     : modbus_read_registers(c, address, count, out);
+    });
+}
+
+Outcome ModuleLink::read_bit(Table table, int address, bool& out)
+{
+    std::uint8_t bit = 0;
+    const Outcome outcome = request([&](modbus_t* c) {
+        return table == Table::coil ? modbus_read_bits(c, address, 1, &bit) : modbus_read_input_bits(c, address, 1, &bit);
+    });
+    out = bit != 0;
+    return outcome;
+}
+
+Outcome ModuleLink::write_registers(int address, int count, const std::uint16_t* values)
+{
+    return request([&](modbus_t* c) {
+        return count == 1 ? modbus_write_register(c, address, values[0]) : modbus_write_registers(c, address, count, values);
+    });
+}
+
+Outcome ModuleLink::write_bit(int address, bool value)
+{
+    return request([&](modbus_t* c) { return modbus_write_bit(c, address, value ? 1 : 0); });
+}
+
+}  // namespace modbus_device
