@@ -79,7 +79,7 @@ std::optional<SavedOutput> decode_output(const std::string& text)
     return o;
 }
 
-// "<output>;<output>...|<progress>".
+// "<output>;<output>...|<call>;<call>...|<progress>".
 std::string encode_state(const CheckState& s)
 {
     std::string text;
@@ -87,20 +87,28 @@ std::string encode_state(const CheckState& s)
         if (!text.empty()) text += ';';
         text += encode_output(o);
     }
-    return text + "|" + encode_progress(s.progress);
+    text += '|';
+    for (std::size_t i = 0; i < s.faulted_calls.size(); ++i) {
+        if (i) text += ';';
+        text += s.faulted_calls[i];
+    }
+    text += '|';
+    return text + encode_progress(s.progress);
 }
 
 std::optional<CheckState> decode_state(const std::string& text)
 {
     const std::size_t bar = text.find('|');
-    if (bar == std::string::npos) return std::nullopt;
+    const std::size_t second = bar == std::string::npos ? bar : text.find('|', bar + 1);
+    if (second == std::string::npos) return std::nullopt;
     CheckState s;
     for (const auto& part : bar ? split(text.substr(0, bar), ';') : std::vector<std::string>{}) {
         const auto o = decode_output(part);
         if (!o) return std::nullopt;
         s.outputs.push_back(*o);
     }
-    const auto p = decode_progress(text.substr(bar + 1));
+    if (second > bar + 1) s.faulted_calls = split(text.substr(bar + 1, second - bar - 1), ';');
+    const auto p = decode_progress(text.substr(second + 1));
     if (!p) return std::nullopt;
     s.progress = *p;
     return s;

@@ -43,6 +43,9 @@ struct SavedOutput {
 struct CheckState {
     TopicProgress progress;
     std::vector<SavedOutput> outputs;
+    // Calls that crashed or hung ("stdea(2)"), which the topics of a host's
+    // load (threads, reload) leave out rather than meet again.
+    std::vector<std::string> faulted_calls;
 };
 
 // One line of text each way; the progress alone (what a worker reports

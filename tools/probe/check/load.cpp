@@ -100,6 +100,11 @@ static std::vector<std::pair<Function, std::vector<Argument>>> reading_calls(con
         if (!with_readings || c.channels.at(r.kind) == 0) continue;
         if (const auto f = c.driver().exported("std" + r.stem)) list.push_back({*f, {0}});
     }
+    // A call that faulted in an earlier topic has its finding already.
+    const auto& faulted = c.state.faulted_calls;
+    std::erase_if(list, [&](const auto& call) {
+        return std::find(faulted.begin(), faulted.end(), format_call(call.first, call.second)) != faulted.end();
+    });
     return list;
 }
 

@@ -79,6 +79,10 @@ int run_check(const std::vector<std::string>& arguments, bool json, const std::s
             state.progress = topic_start(*current + 1);  // a fault outside a call
         }
         findings.push_back({false, topics[*current].detail, end.fault});
+        // "stdea(2) crashed: ...": the call, by the text its guard gave.
+        if (const auto close = end.fault.find(") "); close != std::string::npos && end.fault.find('(') < close &&
+                                                     end.fault.find(';') > close && end.fault.find('|') > close)
+            state.faulted_calls.push_back(end.fault.substr(0, close + 1));
         if (++faults[*current] == kMostFaultsPerTopic && state.progress.topic == *current) {
             findings.push_back({false, topics[*current].summary,
                                 std::to_string(kMostFaultsPerTopic) + " calls crashed or hung; the rest of the topic is not checked", true, true});
