@@ -93,6 +93,11 @@ function(fictif_add_kit_support)
     ${FICTIF_KIT_DIR}/settings/settings_file.cpp
     ${FICTIF_KIT_DIR}/trace/trace_text.cpp
     ${FICTIF_KIT_DIR}/trace/trace_writer.cpp)
+  if(WIN32)
+    # A function-local static's guard without the C++ runtime's exception
+    # support, which the runtime's own would link in.
+    target_sources(fictif_kit_support PRIVATE ${FICTIF_KIT_DIR}/device/static_guard.cpp)
+  endif()
   target_include_directories(fictif_kit_support PUBLIC ${FICTIF_KIT_DIR}/device ${FICTIF_KIT_DIR}/settings
                              ${FICTIF_KIT_DIR}/trace PRIVATE ${FICTIF_KIT_DIR}/adapters)
   # The settings are read once: compiled for size.
