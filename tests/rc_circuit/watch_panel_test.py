@@ -8,7 +8,10 @@ fits the terminal, with its accents and no escape sequence shown as text.
 With --wine, the Windows probe runs under Wine in the same terminal: Wine
 gives it a console drawn on the terminal, as a Windows console is drawn.
 
-usage: watch_panel_test.py --tmux PATH [--wine PATH] PROBE LIBRARY
+With --silent, the panel of a device that never answers says so for every
+channel.
+
+usage: watch_panel_test.py --tmux PATH [--wine PATH] [--silent LIBRARY] PROBE LIBRARY
 """
 import argparse
 import os
@@ -36,6 +39,7 @@ class Pane:
         self.tmux = [tmux, "-L", "fictif_watch_%d_%s" % (os.getpid(), name), "-f", "/dev/null"]
         self.checked = 0
         self.running = True  # until a key or Ctrl-C ends the panel
+        self.circuit = name != "silent"  # the RC circuit's panel, checked whole on every screen
         # After the panel: its exit status, then the terminal's modes, which
         # must be the shell's again (canonical input, echo). Ctrl-C reaches
         # the shell too, which a trap keeps alive to report them.
@@ -48,7 +52,7 @@ class Pane:
         done = subprocess.run(self.tmux + ["capture-pane", "-p", "-t", "watch"], capture_output=True, text=True,
                               errors="replace")
         screen = done.stdout + done.stderr
-        if self.running and "keys: a" in screen:
+        if self.running and self.circuit and "keys: a" in screen:
             self.check_drawn(screen)
         return screen
 
@@ -115,6 +119,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tmux", required=True)
     parser.add_argument("--wine")
+    parser.add_argument("--silent")
     parser.add_argument("probe")
     parser.add_argument("library")
     args = parser.parse_args()
@@ -175,6 +180,18 @@ def main():
         check_restored(pane)
     finally:
         pane.close()
+    if args.silent:
+        pane = Pane(args.tmux, probe, args.silent, "silent")
+        try:
+            screen = pane.wait_for(r"keys: a", start_seconds, "panel")
+            # 3 inputs in volts and counts, an output in both, 2 binary
+            # inputs, 4 relays.
+            if screen.count("no answer") != 14 or "-777" in screen or "777" in screen:
+                fail("the silent device's panel does not say no answer for each reading", screen)
+            pane.keys("q")
+            check_restored(pane)
+        finally:
+            pane.close()
     print("ok")
 
 

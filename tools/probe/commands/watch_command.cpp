@@ -311,7 +311,7 @@ private:
     void tables_of(double now, std::size_t width, std::vector<std::string>& lines)
     {
         // The names' column: as wide as the longest name, within the line.
-        constexpr std::size_t kValue = 10, kSince = 13;
+        constexpr std::size_t kValue = 11, kSince = 12;  // "no answer" with room; "  12.3 s ago"
         std::size_t names = 0;
         for (const auto* kind : {&inputs_, &outputs_, &binary_, &relays_})
             for (const auto& c : *kind) names = std::max(names, characters(c.name));
@@ -335,12 +335,12 @@ private:
         }
         if (!outputs_.empty()) {
             add_blank();
-            lines.push_back(header("Analog outputs (read back)", right("volts", kValue) + right("counts", kValue) + "   changed"));
+            lines.push_back(header("Analog outputs (read back)", right("volts", kValue) + right("counts", kValue) + "  changed"));
             for (const auto& c : outputs_) {
                 const auto volts = number_of(driver_, "stdrsad", c.number);
                 const auto counts = number_of(driver_, "stdrsa", c.number);
                 const bool silent = counts && *counts == kNoAnswerInt && (!volts || *volts == kNoAnswerDouble);
-                lines.push_back(row(c) + volts_text(volts, kValue) + count_text(counts, silent, kValue) + "   " + since(c, now));
+                lines.push_back(row(c) + volts_text(volts, kValue) + count_text(counts, silent, kValue) + "  " + since(c, now));
             }
         }
         if (!binary_.empty()) {
@@ -353,11 +353,11 @@ private:
         }
         if (!relays_.empty()) {
             add_blank();
-            lines.push_back(header("Relays (read back)", right("state", kValue) + std::string(kValue, ' ') + "   changed"));
+            lines.push_back(header("Relays (read back)", right("state", kValue) + std::string(kValue, ' ') + "  changed"));
             for (const auto& c : relays_) {
                 const auto on = number_of(driver_, "stdrsb", c.number);
                 const std::string state = !on ? "-" : *on == 0 ? "off" : *on == 1 ? "on" : *on == kNoAnswerInt ? "no answer" : printed("%.0f", *on);
-                lines.push_back(row(c) + right(state, kValue) + std::string(kValue, ' ') + "   " + since(c, now));
+                lines.push_back(row(c) + right(state, kValue) + std::string(kValue, ' ') + "  " + since(c, now));
             }
         }
     }
