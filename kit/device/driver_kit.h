@@ -1,4 +1,7 @@
 // What a device file includes: the vocabulary it describes its device in.
+// Beside it in kit/device/, what a device's code may also use: lock.h (the
+// fair, constant-initialised lock), driver_folder.h (the driver's folder,
+// included here), fp_environment.h (the floating-point environments).
 //
 // A device file defines one `struct Device`; the kit builds the whole driver
 // (both prefixes, every flavour, the decorated names, DllMain, DllClass, the
