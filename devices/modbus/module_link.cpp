@@ -5,6 +5,8 @@
 
 #include <modbus.h>
 
+#include "trace.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -39,6 +41,16 @@ std::string serial_device(const std::string& name)
 #else
 std::string serial_device(const std::string& name) { return name; }
 #endif
+
+// "modbus: <text>" in the trace, if it is on.
+template <class... Parts>
+void trace(const Parts&... parts)
+{
+    if (!fictif::kit::trace_on()) return;
+    std::string text = "modbus: ";
+    (text.append(parts), ...);
+    fictif::kit::trace_event(text);
+}
 
 bool is_exception(int error) { return error > MODBUS_ENOBASE && error <= MODBUS_ENOBASE + MODBUS_EXCEPTION_GATEWAY_TARGET; }
 
@@ -83,11 +95,16 @@ bool ModuleLink::connect()
     modbus_set_response_timeout(context_, seconds, micros);
     modbus_set_byte_timeout(context_, seconds, micros);
     modbus_set_slave(context_, link_->unit);
+    std::string where;
+    if (link_->transport == Link::Transport::tcp) where.append(link_->host).append(":").append(std::to_string(link_->port));
+    else where.append(link_->serial).append(" at ").append(std::to_string(link_->baud)).append(" bauds");
     if (modbus_connect(context_) != 0) {
+        trace("connect ", where, " unit ", std::to_string(link_->unit), ": ", modbus_strerror(errno));
         modbus_free(context_);
         context_ = nullptr;
         return false;
     }
+    trace("connect ", where, " unit ", std::to_string(link_->unit), ": connected");
     return true;
 }
 
@@ -102,10 +119,11 @@ void ModuleLink::fail()
     // 0 is "never held off": a hold-off that would end at 0 ends at 1.
     const std::int64_t until = monotonic_ms() + hold_off;
     held_off_until_.store(until == 0 ? 1 : until, std::memory_order_relaxed);
+    trace("held off for ", std::to_string(hold_off), " ms");
 }
 
 template <class Request>
-Outcome ModuleLink::request(const Request& send)
+Outcome ModuleLink::request(const Asked& asked, const Request& send)
 {
     if (held_off()) return {Outcome::Status::held_off, 0};
     if (!connect()) {
@@ -113,17 +131,29 @@ Outcome ModuleLink::request(const Request& send)
         return {Outcome::Status::failed, 0};
     }
     errno = 0;
-    if (send(context_) >= 0) return {Outcome::Status::done, 0};
+    const bool done = send(context_) >= 0;
     const int error = errno;
+    const auto traced = [&](const auto&... outcome) {
+        trace(asked.what, " ", std::to_string(asked.address), " x", std::to_string(asked.count), ": ", outcome...);
+    };
+    if (done) {
+        traced("ok");
+        return {Outcome::Status::done, 0};
+    }
     // An exception reply is an answer: the connection is sound.
-    if (is_exception(error)) return {Outcome::Status::exception, error - MODBUS_ENOBASE};
+    if (is_exception(error)) {
+        const int code = error - MODBUS_ENOBASE;
+        traced("exception ", std::to_string(code), " (", modbus_strerror(error), ")");
+        return {Outcome::Status::exception, code};
+    }
+    traced("no answer: ", modbus_strerror(error));
     fail();
     return {Outcome::Status::failed, 0};
 }
 
 Outcome ModuleLink::read_registers(Table table, int address, int count, std::uint16_t* out)
 {
-    return request([&](modbus_t* c) {
+    return request({table == Table::input ? "read input" : "read holding", address, count}, [&](modbus_t* c) {
         return table == Table::input ? modbus_read_input_registers(c, address, count, out)
                                      : modbus_read_registers(c, address, count, out);
     });
@@ -132,7 +162,7 @@ Outcome ModuleLink::read_registers(Table table, int address, int count, std::uin
 Outcome ModuleLink::read_bit(Table table, int address, bool& out)
 {
     std::uint8_t bit = 0;
-    const Outcome outcome = request([&](modbus_t* c) {
+    const Outcome outcome = request({table == Table::coil ? "read coil" : "read discrete", address, 1}, [&](modbus_t* c) {
         return table == Table::coil ? modbus_read_bits(c, address, 1, &bit) : modbus_read_input_bits(c, address, 1, &bit);
     });
     out = bit != 0;
@@ -141,14 +171,15 @@ Outcome ModuleLink::read_bit(Table table, int address, bool& out)
 
 Outcome ModuleLink::write_registers(int address, int count, const std::uint16_t* values)
 {
-    return request([&](modbus_t* c) {
+    return request({"write holding", address, count}, [&](modbus_t* c) {
         return count == 1 ? modbus_write_register(c, address, values[0]) : modbus_write_registers(c, address, count, values);
     });
 }
 
 Outcome ModuleLink::write_bit(int address, bool value)
 {
-    return request([&](modbus_t* c) { return modbus_write_bit(c, address, value ? 1 : 0); });
+    return request({value ? "write coil on" : "write coil off", address, 1},
+                   [&](modbus_t* c) { return modbus_write_bit(c, address, value ? 1 : 0); });
 }
 
 }  // namespace modbus_device

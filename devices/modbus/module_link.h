@@ -5,6 +5,10 @@
 // unplugged module waits for one timeout, not one per channel. The next
 // request after the hold-off connects again.
 //
+// With the kit's trace on, each connection and each request is an event of
+// the trace, with its outcome: "modbus: read holding 10 x2: exception 2
+// (Illegal data address)".
+//
 // Not thread-safe: the device calls it under its lock. held_off() alone may
 // be asked from any thread.
 #ifndef FICTIF_DEVICES_MODBUS_MODULE_LINK_H
@@ -64,8 +68,14 @@ public:
     Outcome write_bit(int address, bool value);
 
 private:
+    // What a request asks, for the trace: "read holding", 10, 2.
+    struct Asked {
+        const char* what;
+        int address;
+        int count;
+    };
     template <class Request>
-    Outcome request(const Request& send);
+    Outcome request(const Asked& asked, const Request& send);
     bool connect();
     void fail();
 

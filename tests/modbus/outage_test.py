@@ -17,7 +17,9 @@ What it shows, with a timeout of 300 ms and a hold-off of 1.5 s:
 - after the hold-off the driver connects again and answers;
 - unloaded and loaded again, the driver still answers;
 - an exception reply ("server device busy") gives no answer and no hold-off:
-  the next call answers."""
+  the next call answers;
+- the trace (outage.trace.csv beside the driver) shows each request, its
+  exception code, the failure and the hold-off."""
 
 import argparse
 import os
@@ -29,7 +31,9 @@ import modbus_peers as peers
 
 TIMEOUT_MS = 300
 HOLD_OFF_MS = 1500
-INI = """[device]
+INI = """trace = on
+
+[device]
 title = Module arrêté puis relancé
 port = {port}
 timeout_ms = {timeout}
@@ -152,6 +156,15 @@ def main():
         if answer != REGISTER_10:
             failures.append(f"no answer within 30 s of the server's return: {answer}")
         host.close()
+
+    trace_file = os.path.join(os.path.dirname(library), "outage.trace.csv")
+    with open(trace_file, encoding="utf-8", errors="replace") as f:
+        trace = f.read()
+    for event in ["modbus: connect 127.0.0.1:%d unit 1: connected" % server.port, "modbus: read holding 10 x1: ok",
+                  "modbus: read holding 150 x1: exception 6 (", "modbus: read holding 10 x1: no answer: ",
+                  "modbus: held off for %d ms" % HOLD_OFF_MS]:
+        if event not in trace:
+            failures.append(f"the trace lacks '{event}':\n{trace}")
 
     for f in failures:
         print(f"FAIL: {f}", file=sys.stderr)
