@@ -58,31 +58,49 @@ TEST(Lock, ServesCallersInTheOrderTheyCame)
     }
 }
 
-// Eight threads taking the lock as fast as they can: every increment under
-// it counts, and every thread is served as often as the others. The worst
-// wait is printed, as information only.
-TEST(Lock, ExcludesAndServesEveryThread)
+// The worst wait of eight threads that each take `lock` `rounds` times and
+// hold it for about `hold` each time, as a device holds its port for one
+// exchange; `counter` counts the rounds served.
+template <class L>
+std::chrono::duration<double, std::milli> worst_wait(L& lock, int rounds, std::chrono::microseconds hold,
+                                                     long& counter)
 {
-    constexpr int kRounds = 1000;
-    fictif::kit::Lock lock;
-    long counter = 0;
     std::vector<std::chrono::steady_clock::duration> worst(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < kRounds; ++i) {
+            for (int i = 0; i < rounds; ++i) {
                 const auto asked = std::chrono::steady_clock::now();
-                std::lock_guard hold(lock);
-                worst[t] = std::max(worst[t], std::chrono::steady_clock::now() - asked);
+                std::lock_guard held(lock);
+                const auto served = std::chrono::steady_clock::now();
+                worst[t] = std::max(worst[t], served - asked);
                 ++counter;
+                while (std::chrono::steady_clock::now() - served < hold) {
+                }
             }
         });
     }
     for (auto& thread : threads) thread.join();
-    EXPECT_EQ(counter, long{kThreads} * kRounds);
-    const auto longest = *std::max_element(worst.begin(), worst.end());
-    std::printf("worst wait of %d threads: %.3f ms\n", kThreads,
-                std::chrono::duration<double, std::milli>(longest).count());
+    return *std::max_element(worst.begin(), worst.end());
+}
+
+// Eight threads taking the lock as fast as they can: every increment under
+// it counts. Then as a device's calls do, side by side with std::mutex:
+// their worst waits are printed, as information only.
+TEST(Lock, ExcludesAndServesEveryThread)
+{
+    fictif::kit::Lock lock;
+    long counter = 0;
+    worst_wait(lock, 1000, std::chrono::microseconds(0), counter);
+    EXPECT_EQ(counter, long{kThreads} * 1000);
+
+    std::mutex mutex;
+    long ignored = 0;
+    const auto with_lock = worst_wait(lock, 200, std::chrono::microseconds(100), ignored);
+    const auto with_mutex = worst_wait(mutex, 200, std::chrono::microseconds(100), ignored);
+    std::printf("worst wait of %d threads holding the lock 100 us a call: fictif::kit::Lock %.1f ms, "
+                "std::mutex %.1f ms\n",
+                kThreads, with_lock.count(), with_mutex.count());
 }
 
 }  // namespace
