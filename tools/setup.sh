@@ -36,6 +36,8 @@ done
 # The sources the MinGW builds compile (Debian ships no MinGW build of them).
 fetch_sources() {
   "$(dirname "$0")/fetch-source.sh" libmodbus
+  # Lua, built into the scripted device on every target from the same sources.
+  "$(dirname "$0")/fetch-source.sh" lua5.4
 }
 
 if [ ${#missing[@]} -eq 0 ]; then

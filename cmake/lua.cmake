@@ -1,0 +1,31 @@
+# Lua 5.4 for the scripted device, from Debian's lua5.4 source package,
+# which tools/setup.sh unpacks into build/sources/lua5.4: the same sources
+# on every target, compiled once per build folder as C, with the flags of
+# its own, and with our number code in place of the C runtime's
+# (devices/fictif_lua/lua_numbers.h, which Lua includes as LUA_USER_H).
+set(FICTIF_LUA_SOURCE_DIR ${PROJECT_SOURCE_DIR}/build/sources/lua5.4/src CACHE PATH "Lua 5.4's sources")
+if(NOT EXISTS ${FICTIF_LUA_SOURCE_DIR}/lapi.c)
+  message(FATAL_ERROR "no Lua sources in ${FICTIF_LUA_SOURCE_DIR}: run tools/setup.sh "
+                      "(or tools/fetch-source.sh lua5.4)")
+endif()
+# The core and the libraries a script may use; not the interpreters, and
+# not io, os, package or debug, which the sandbox leaves out.
+set(lua_files lapi lcode lctype ldebug ldo ldump lfunc lgc llex lmem lobject lopcodes lparser lstate
+  lstring ltable ltm lundump lvm lzio lauxlib lbaselib lcorolib lmathlib lstrlib ltablib lutf8lib)
+list(TRANSFORM lua_files PREPEND ${FICTIF_LUA_SOURCE_DIR}/)
+list(TRANSFORM lua_files APPEND .c)
+set(lua_device ${PROJECT_SOURCE_DIR}/devices/fictif_lua)
+add_library(fictif_lua_engine STATIC ${lua_files} ${lua_device}/script_engine.c ${lua_device}/script_helpers.c)
+target_include_directories(fictif_lua_engine SYSTEM PUBLIC ${FICTIF_LUA_SOURCE_DIR})
+target_include_directories(fictif_lua_engine PUBLIC ${lua_device})
+target_compile_definitions(fictif_lua_engine PUBLIC LUA_USER_H="lua_numbers.h")
+set_target_properties(fictif_lua_engine PROPERTIES POSITION_INDEPENDENT_CODE ON C_VISIBILITY_PRESET hidden
+  C_STANDARD 99 C_EXTENSIONS ON)
+# Lua's own code keeps its authors' warnings; the engine's, the project's.
+# The same arithmetic on every target: no contraction into fused
+# multiply-adds, whatever the compiler's default.
+target_compile_options(fictif_lua_engine PRIVATE -O2 -ffp-contract=off)
+set_source_files_properties(${lua_files} PROPERTIES COMPILE_OPTIONS -w)
+set_source_files_properties(${lua_device}/script_engine.c ${lua_device}/script_helpers.c PROPERTIES
+  COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;$<$<BOOL:${FICTIF_WERROR}>:-Werror>")
+target_compile_options(fictif_lua_engine PRIVATE ${FICTIF_KIT_COMPILE_OPTIONS})

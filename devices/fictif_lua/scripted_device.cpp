@@ -1,0 +1,199 @@
+// The script's life: found by the driver's own name, loaded on the first
+// call, read again at most every 250 ms and loaded afresh when its text
+// changed (the new version keeps nothing of the old), stopped at its first
+// error, whose message stands as the detail until the script loads again.
+#include "scripted_device.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "fp_environment.h"
+#include "lock.h"
+
+namespace scripted {
+namespace {
+
+namespace kit = fictif::kit;
+namespace fs = std::filesystem;
+
+constexpr double kRereadSeconds = 0.25;            // how often the file is read again, at most
+constexpr double kBudgetSeconds = 0.02;            // the longest a call into the script may run
+constexpr std::size_t kMemoryLimit = 16u << 20;    // what the script's state may hold
+
+// The script's name: the driver's file name without "lib" (an ELF
+// library's prefix) and extension, with ".lua".
+fs::path script_path()
+{
+    const fs::path driver = kit::driver_file();
+    std::u8string stem = driver.stem().u8string();
+#ifndef _WIN32
+    if (stem.rfind(u8"lib", 0) == 0 && stem.size() > 3) stem.erase(0, 3);
+#endif
+    return driver.parent_path() / fs::path(stem + u8".lua");
+}
+
+std::string utf8_of(const fs::path& path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::optional<std::string> read_file(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) return std::nullopt;
+    return text;
+}
+
+// A module beside the script, for require: malloc'd for the C side.
+char* read_module(void*, const char* name, std::size_t* length)
+{
+    const auto text = read_file(script_path().parent_path() / fs::path(std::string(name) + ".lua"));
+    if (!text) return nullptr;
+    char* copy = static_cast<char*>(std::malloc(text->size() + 1));
+    if (!copy) return nullptr;
+    std::memcpy(copy, text->data(), text->size());
+    *length = text->size();
+    return copy;
+}
+
+class Script {
+public:
+    constexpr Script() = default;
+    ~Script() { script_engine_free(engine_); }
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
+
+    // Reads the file again if it is time to, and loads it if it changed.
+    void refresh(double now)
+    {
+        if (now < next_read_) return;
+        next_read_ = now + kRereadSeconds;
+        const fs::path path = script_path();
+        const std::optional<std::string> text = read_file(path);
+        if (read_once_ && text == source_) return;
+        read_once_ = true;
+        source_ = text;
+        if (!engine_) engine_ = script_engine_new(kMemoryLimit, kBudgetSeconds, read_module, nullptr);
+        const std::string name = utf8_of(path.filename());
+        if (!text) {
+            loaded_ = false;
+            show_error(name + ": no such file beside the driver, in " + utf8_of(path.parent_path()));
+        } else if (!engine_) {
+            loaded_ = false;
+            show_error(name + ": not enough memory to start the script");
+        } else if (script_load(engine_, text->data(), text->size(), name.c_str()) != 0) {
+            loaded_ = false;
+            show_error(script_error(engine_));
+        } else {
+            loaded_ = true;
+            describe();
+        }
+    }
+
+    bool loaded() const { return loaded_; }
+
+    template <class T, class Call>
+    kit::Answer<T> call(ScriptOperation operation, const Call& call_script)
+    {
+        if (!loaded_ || !script_gives(engine_, operation)) return kit::no_answer;
+        T result{};
+        if (call_script(engine_, result) == 0) return result;
+        loaded_ = false;
+        show_error(script_error(engine_));
+        return kit::no_answer;
+    }
+
+    int count(ScriptOperation operation) const
+    {
+        switch (operation) {
+        case SCRIPT_EA: case SCRIPT_EAD: return script_channel_count(engine_, SCRIPT_ANALOG_INPUTS);
+        case SCRIPT_SA: case SCRIPT_SAD: case SCRIPT_RSA: case SCRIPT_RSAD:
+            return script_channel_count(engine_, SCRIPT_ANALOG_OUTPUTS);
+        case SCRIPT_EB: return script_channel_count(engine_, SCRIPT_BINARY_INPUTS);
+        default: return script_channel_count(engine_, SCRIPT_RELAYS);
+        }
+    }
+
+    kit::ChannelRegistry registry;
+
+private:
+    // The loaded script's description, published.
+    void describe()
+    {
+        kit::ChannelDescription d;
+        d.title = script_title(engine_);
+        d.detail = script_detail(engine_);
+        for (int k = 0; k < SCRIPT_KIND_COUNT; ++k) {
+            auto& names = d.names[static_cast<std::size_t>(k)];
+            for (int channel = 0; channel < script_channel_count(engine_, k); ++channel) {
+                names.emplace_back(script_channel_name(engine_, k, channel));
+            }
+        }
+        shown_ = d;
+        registry.publish(d);
+    }
+
+    // The channels last loaded stay (a host keeps its panel), answering
+    // nothing; the detail says what is wrong and where.
+    void show_error(const std::string& message)
+    {
+        if (shown_.title.empty()) shown_.title = utf8_of(script_path().filename());
+        shown_.detail = message;
+        registry.publish(shown_);
+    }
+
+    ScriptEngine* engine_ = nullptr;
+    bool loaded_ = false;
+    bool read_once_ = false;
+    std::optional<std::string> source_;
+    kit::ChannelDescription shown_;
+    double next_read_ = 0.0;
+};
+
+constinit kit::Lock lock;
+constinit Script script;                        // guarded by lock
+constinit std::atomic<double> next_read{0.0};  // when the file is next read, read unlocked
+
+}  // namespace
+
+const kit::Channels& channels()
+{
+    const double now = script_clock();
+    if (now >= next_read.load(std::memory_order_acquire)) {
+        const kit::LockGuard hold(lock);
+        // The script's code runs under the guard from the name operations too.
+        const fictif::MaskedFloatingEnvironment guard;
+        script.refresh(now);
+        next_read.store(now + kRereadSeconds, std::memory_order_release);
+    }
+    return script.registry.current();
+}
+
+kit::Answer<int> call_int(ScriptOperation operation, int channel, int value)
+{
+    const kit::LockGuard hold(lock);
+    // Described afresh, or failed, since the kit tested the channel: no answer.
+    if (!script.loaded() || channel >= script.count(operation)) return kit::no_answer;
+    return script.call<int>(operation, [&](ScriptEngine* engine, int& result) {
+        return script_call_int(engine, operation, channel, value, &result);
+    });
+}
+
+kit::Answer<double> call_double(ScriptOperation operation, int channel, double value)
+{
+    const kit::LockGuard hold(lock);
+    if (!script.loaded() || channel >= script.count(operation)) return kit::no_answer;
+    return script.call<double>(operation, [&](ScriptEngine* engine, double& result) {
+        return script_call_double(engine, operation, channel, value, &result);
+    });
+}
+
+}  // namespace scripted

@@ -1,0 +1,3 @@
+-- A table left open.
+local device = {analog_inputs = {"a"}
+return device
