@@ -1,0 +1,291 @@
+// The scripted device as a host meets it: a renamed copy of the driver in a
+// folder of its own, with a script the test writes and rewrites.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dynamic_library.h"
+#include "fictif.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fictif::host::DynamicLibrary;
+using Clock = std::chrono::steady_clock;
+using ReadDouble = double(FICTIF_STDCALL*)(int);
+using WriteDouble = double(FICTIF_STDCALL*)(int, double);
+using WriteInt = int(FICTIF_STDCALL*)(int, int);
+using Text = const char*(FICTIF_STDCALL*)();
+
+#ifdef _WIN32
+constexpr const char* kPrefix = "";
+constexpr const char* kSuffix = ".dll";
+#else
+constexpr const char* kPrefix = "lib";
+constexpr const char* kSuffix = ".so";
+#endif
+
+void write_file(const fs::path& path, const std::string& text)
+{
+    // Written beside, then moved in place: a reader never sees half a file.
+    fs::path partial = path;
+    partial += ".partial";
+    std::ofstream(partial, std::ios::binary) << text;
+    fs::rename(partial, path);
+}
+
+// A folder holding the driver renamed `name`, and its script.
+class ScriptFolder : public testing::Test {
+protected:
+    fs::path folder;
+
+    void SetUp() override
+    {
+        std::string name = "fictif-lua-";
+        name.append(testing::UnitTest::GetInstance()->current_test_info()->name())
+            .append("-")
+            .append(std::to_string(Clock::now().time_since_epoch().count()));
+        folder = fs::temp_directory_path() / name;
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        library.reset();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    void write_script(const std::string& name, const std::string& text)
+    {
+        fs::path script = folder / name;
+        script += ".lua";
+        write_file(script, text);
+    }
+
+    DynamicLibrary& load(const std::string& name)
+    {
+        std::string file = kPrefix;
+        file.append(name).append(kSuffix);
+        const fs::path driver = folder / file;
+        fs::copy_file(FICTIF_LUA_FILE, driver);
+        library = std::make_unique<DynamicLibrary>(driver.string());
+        EXPECT_TRUE(library->loaded()) << library->error();
+        return *library;
+    }
+
+    template <class Fn>
+    Fn f(const char* name) const
+    {
+        return library->function<Fn>(name);
+    }
+
+    std::unique_ptr<DynamicLibrary> library;
+};
+
+// Asks `seen` until it holds, for at most `bound`: the seconds it took, or
+// -1 if it never held.
+double seconds_until(const std::function<bool()>& seen, std::chrono::milliseconds bound)
+{
+    const auto start = Clock::now();
+    while (Clock::now() - start < bound) {
+        if (seen()) return std::chrono::duration<double>(Clock::now() - start).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1.0;
+}
+
+constexpr char kCounter[] = R"(
+local calls = 0
+return {analog_inputs = {"version", "calls"}, ead = function(channel)
+  if channel == 0 then return VERSION end
+  calls = calls + 1
+  return calls
+end}
+)";
+
+std::string counter_version(int version)
+{
+    std::string text = "VERSION = ";
+    text.append(std::to_string(version)).append("\n").append(kCounter);
+    return text;
+}
+
+TEST_F(ScriptFolder, AnEditIsSeenByEveryThreadAndKeepsNoState)
+{
+    write_script("live", counter_version(1));
+    load("live");
+    const auto ead = f<ReadDouble>("stdead");
+    ASSERT_EQ(ead(0), 1.0);
+    for (int i = 0; i < 10; ++i) ead(1);
+    ASSERT_EQ(ead(1), 11.0);
+
+    // Eight host threads read while the script is rewritten: each sees
+    // version 1, then version 2 for good, never anything else.
+    constexpr int kThreads = 8;
+    std::atomic<bool> written{false};
+    std::atomic<int> torn{0}, went_back{0}, saw_new{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            bool seen_2 = false;
+            const auto start = Clock::now();
+            while (Clock::now() - start < std::chrono::seconds(5)) {
+                const double v = ead(0);
+                if (v != 1.0 && v != 2.0) ++torn;
+                if (v == 1.0 && seen_2) ++went_back;
+                if (v == 2.0 && !seen_2) seen_2 = true, ++saw_new;
+                if (seen_2 && written) break;
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    write_script("live", counter_version(2));
+    written = true;
+    const double seen = seconds_until([&] { return saw_new.load() == kThreads; }, std::chrono::seconds(5));
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(went_back, 0);
+    EXPECT_EQ(saw_new, kThreads);
+    std::printf("edit seen by all %d threads %.0f ms after it was written\n", kThreads, 1000 * seen);
+    EXPECT_EQ(ead(1), 1.0);  // the new version counts from nothing
+}
+
+TEST_F(ScriptFolder, ARunawayGivesNoAnswerAndAFixedScriptAnswers)
+{
+    write_script("loop", R"(return {analog_inputs = {"a"}, ead = function() while true do end end})");
+    load("loop");
+    const auto ead = f<ReadDouble>("stdead");
+    const auto start = Clock::now();
+    EXPECT_EQ(ead(0), -777.0);
+    std::printf("runaway cut after %.1f ms\n", 1000 * std::chrono::duration<double>(Clock::now() - start).count());
+    EXPECT_EQ(ead(0), -777.0);  // held off: no second wait
+    EXPECT_NE(std::string(f<Text>("stddetail")()).find("loop.lua:1: the script ran for more than 20 ms"),
+              std::string::npos)
+        << f<Text>("stddetail")();
+    write_script("loop", R"(return {analog_inputs = {"a"}, ead = function() return 4.5 end})");
+    EXPECT_GE(seconds_until([&] { return ead(0) == 4.5; }, std::chrono::seconds(5)), 0.0);
+    EXPECT_STREQ(f<Text>("stddetail")(), "");
+}
+
+// The RC experiment on a clock the test sets (analog output 1): its
+// readings are the circuit's closed form at those instants.
+TEST_F(ScriptFolder, TheRcExperimentIsTheCircuitsClosedForm)
+{
+    fs::copy_file(fs::path(FICTIF_LUA_EXAMPLES) / "rc_circuit.lua", folder / "rc_circuit.lua");
+    write_script("rc_on_a_set_clock", R"(
+local t = 0
+fictif.now = function() return t end
+local rc = require("rc_circuit")
+local on_a_clock = setmetatable({analog_outputs = {"E", "clock"}}, {__index = rc})
+function on_a_clock.sad(channel, v)
+  if channel == 1 then t = v return v end
+  return rc.sad(channel, v)
+end
+return on_a_clock
+)");
+    load("rc_on_a_set_clock");
+    ASSERT_STREQ(f<Text>("stddetail")(), "Charge d'un condensateur : g\xE9n\xE9rateur E, interrupteur K, R = 10 kohms, C = 100 \xB5" "F, tau = 1 s");
+    const auto sad = f<WriteDouble>("stdsad");
+    const auto sb = f<WriteInt>("stdsb");
+    const auto ead = f<ReadDouble>("stdead");
+    // (time, what happens then): E = 5 V and K closed at 0, K open at 1.5 s.
+    sad(1, 0.0);
+    sad(0, 5.0);
+    sb(0, 1);
+    const double tau = 1.0;
+    for (const double t : {0.0, 0.25, 0.5, 1.0, 1.5}) {
+        sad(1, t);
+        const double u = 5.0 * (1.0 - std::exp(-t / tau));
+        EXPECT_NEAR(ead(1), u, 1e-9) << "t = " << t;
+        EXPECT_NEAR(ead(2), 5.0 - u, 1e-9) << "t = " << t;
+        EXPECT_EQ(ead(0), 5.0);
+    }
+    sb(0, 0);
+    const double at_open = 5.0 * (1.0 - std::exp(-1.5 / tau));
+    for (const double t : {1.5, 2.0, 4.0}) {
+        sad(1, t);
+        EXPECT_NEAR(ead(1), at_open * std::exp(-(t - 1.5) / tau), 1e-9) << "t = " << t;
+        EXPECT_EQ(ead(0), 0.0);
+    }
+}
+
+// The noise: xoshiro256** seeded by splitmix64, the same bits on every
+// target, computed here on their own.
+struct Xoshiro {
+    std::uint64_t s[4];
+    explicit Xoshiro(std::uint64_t seed)
+    {
+        for (auto& word : s) {
+            std::uint64_t z = (seed += 0x9E3779B97F4A7C15u);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+            word = z ^ (z >> 31);
+        }
+    }
+    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    double unit()
+    {
+        const std::uint64_t result = rotl(s[1] * 5, 7) * 9, t = s[1] << 17;
+        s[2] ^= s[0], s[3] ^= s[1], s[1] ^= s[2], s[0] ^= s[3], s[2] ^= t, s[3] = rotl(s[3], 45);
+        return static_cast<double>(result >> 11) * 0x1p-53;
+    }
+};
+
+TEST_F(ScriptFolder, OneSeedGivesOneSequence)
+{
+    write_script("noise", R"(
+fictif.seed(12345)
+return {analog_inputs = {"uniform", "gauss"}, ead = function(channel)
+  if channel == 0 then return fictif.uniform(-1, 3) end
+  return fictif.gauss(2)
+end}
+)");
+    load("noise");
+    const auto ead = f<ReadDouble>("stdead");
+    Xoshiro expected(12345);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(ead(0), -1.0 + 4.0 * expected.unit()) << i;
+    for (int i = 0; i < 100; ++i) {
+        double u, v, s;
+        do {
+            u = 2 * expected.unit() - 1, v = 2 * expected.unit() - 1, s = u * u + v * v;
+        } while (!(s > 0 && s < 1));
+        const double gauss = 2 * u * std::sqrt(-2 * std::log(s) / s);
+        EXPECT_NEAR(ead(1), gauss, 1e-13 * (1 + std::fabs(gauss))) << i;
+    }
+}
+
+// Numbers to text and back, as a script writes them, byte for byte the
+// same on every target.
+TEST_F(ScriptFolder, NumberTextsAreTheKitsOwn)
+{
+    write_script("texts", R"(
+local texts = {
+  {tostring(1.5), "1.5"}, {tostring(10 / 2), "5.0"}, {tostring(1e300), "1e+300"}, {tostring(-0.0), "-0.0"},
+  {tostring(1 / 3), "0.33333333333333"}, {tostring(0 / 0):gsub("-", ""), "nan"}, {tostring(1 / 0), "inf"},
+  {string.format("%5.2f|%-6d|%+.3e|%g|%x", 3.14159, 42, 12345.678, 1e-5, 255), " 3.14|42    |+1.235e+04|1e-05|ff"},
+  {string.format("%a", 1.0), "0x1p+0"}, {string.format("%08.3f", -2.5), "-002.500"},
+  {string.format("%q", 0.1), "0x1.999999999999ap-4"},
+  {tostring(tonumber("  2.5e3  ")), "2500.0"}, {tostring(tonumber("0x1p4")), "16.0"}, {tostring(tonumber("1,5")), "nil"},
+  {tostring(tonumber("0.1") + tonumber("0.2")), "0.3"}, {string.format("%.17g", tonumber("0.1")), "0.10000000000000001"},
+}
+for i, pair in ipairs(texts) do
+  if pair[1] ~= pair[2] then error(i .. ": " .. pair[1] .. " is not " .. pair[2]) end
+end
+return {analog_inputs = {"ok"}, ead = function() return #texts end}
+)");
+    load("texts");
+    EXPECT_EQ(f<ReadDouble>("stdead")(0), 16.0) << f<Text>("stddetail")();
+}
+
+}  // namespace
