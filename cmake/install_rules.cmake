@@ -21,6 +21,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/rc_charge.svg DESTINATION share/doc/fic
 install(FILES ${FICTIF_FAST_FLOAT_NOTICE} DESTINATION share/doc/fictif RENAME fast_float-copyright)
 # The notice of libmodbus, which the Modbus driver links.
 install(FILES ${FICTIF_LIBMODBUS_NOTICE} DESTINATION share/doc/fictif RENAME libmodbus-copyright)
+# The scripted device compiles in Lua: its notice, and the experiments
+# written for it, which a teacher copies beside a renamed driver.
+install(FILES ${FICTIF_LUA_SOURCE_DIR}/../debian/copyright DESTINATION share/doc/fictif RENAME lua-copyright)
+file(GLOB lua_experiments ${PROJECT_SOURCE_DIR}/devices/fictif_lua/*.lua)
+install(FILES ${lua_experiments} DESTINATION share/doc/fictif/lua)
 # The driver kit, as sources a driver's project compiles with its own
 # toolchain, so that one install serves every target: the kit, the probe
 # and its host code, the generator and its templates, and the package that

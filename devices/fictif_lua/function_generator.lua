@@ -1,14 +1,14 @@
 -- A function generator.
 --
--- AO0 sets the frequency, 0 to 1000 Hz (in volts: 1 V is 1 Hz); AI0
--- reads a sine, AI1 a square wave and AI2 a triangle, each of 5 V
--- amplitude, all three in phase. A change of frequency keeps the phase,
--- as a real generator does.
+-- AO0 sets the frequency, 0 to 1000 Hz (in volts: 1 V is 1 Hz; 0 Hz, the
+-- waves standing still, until it is set); AI0 reads a sine, AI1 a square
+-- wave and AI2 a triangle, each of 5 V amplitude, all three in phase. A
+-- change of frequency keeps the phase, as a real generator does.
 --
 -- Measure: sample the three waves at different rates and see what the
 -- sampling does to them (aliasing above half the sampling rate).
 local amplitude = 5.0   -- V
-local frequency = 1.0   -- Hz
+local frequency = 0.0   -- Hz
 local phase_then, since = 0.0, fictif.now()
 
 -- The phase now, in turns (0 to 1).
