@@ -21,6 +21,8 @@ namespace {
 namespace kit = fictif::kit;
 namespace fs = std::filesystem;
 
+static_assert(SCRIPT_MOST_CHANNELS == kit::kMostChannelsPerKind, "the engine refuses what the kit would cut");
+
 constexpr double kRereadSeconds = 0.25;            // how often the file is read again, at most
 constexpr double kBudgetSeconds = 0.02;            // the longest a call into the script may run
 constexpr std::size_t kMemoryLimit = 16u << 20;    // what the script's state may hold

@@ -6,12 +6,17 @@
 
 #include <string>
 
+#include "channel_limit.h"
 #include "dynamic_library.h"
 #include "fictif.h"
+#include "runtime_channels.h"
 
 namespace {
 
 using fictif::host::DynamicLibrary;
+
+static_assert(fictif::kit::kMostChannelsPerKind == fictif::host::kMostChannelsPerKind,
+              "a device described at run time has at most the channels a host looks for");
 
 class Described : public testing::Test {
 protected:
