@@ -5,21 +5,24 @@
 #include "scripted_device.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
+#include "driver_folder.h"
 #include "fp_environment.h"
 #include "lock.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace scripted {
 namespace {
 
 namespace kit = fictif::kit;
-namespace fs = std::filesystem;
 
 static_assert(SCRIPT_MOST_CHANNELS == kit::kMostChannelsPerKind, "the engine refuses what the kit would cut");
 
@@ -27,37 +30,52 @@ constexpr double kRereadSeconds = 0.25;            // how often the file is read
 constexpr double kBudgetSeconds = 0.02;            // the longest a call into the script may run
 constexpr std::size_t kMemoryLimit = 16u << 20;    // what the script's state may hold
 
-// The script's name: the driver's file name without "lib" (an ELF
-// library's prefix) and extension, with ".lua".
-fs::path script_path()
+// The script's file name, in UTF-8: the driver's file name without "lib"
+// (an ELF library's prefix) and extension, with ".lua".
+std::string script_name()
 {
-    const fs::path driver = kit::driver_file();
-    std::u8string stem = driver.stem().u8string();
+    char file[1024];
+    if (!kit::file_name_of(kit::driver_file(), file, sizeof file)) return "fictif_lua.lua";
+    std::string stem(file);
+    const std::size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && dot > 0) stem.erase(dot);
 #ifndef _WIN32
-    if (stem.rfind(u8"lib", 0) == 0 && stem.size() > 3) stem.erase(0, 3);
+    if (stem.rfind("lib", 0) == 0 && stem.size() > 3) stem.erase(0, 3);
 #endif
-    return driver.parent_path() / fs::path(stem + u8".lua");
+    return stem + ".lua";
 }
 
-std::string utf8_of(const fs::path& path)
+// A path in UTF-8, for messages.
+std::string utf8_of(const kit::NativePath& path)
 {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+#ifdef _WIN32
+    static char text[3 * kit::NativePath::kCapacity];  // under the lock
+    const int n = WideCharToMultiByte(CP_UTF8, 0, path.c_str(), -1, text, static_cast<int>(sizeof text), nullptr, nullptr);
+    return n > 0 ? std::string(text) : std::string();
+#else
+    return path.c_str();
+#endif
 }
 
-std::optional<std::string> read_file(const fs::path& path)
+std::optional<std::string> read_file(const kit::NativePath& path)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::FILE* file = path.open("rb");
     if (!file) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) return std::nullopt;
+    std::string text;
+    char block[4096];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
     return text;
 }
 
 // A module beside the script, for require: malloc'd for the C side.
 char* read_module(void*, const char* name, std::size_t* length)
 {
-    const auto text = read_file(script_path().parent_path() / fs::path(std::string(name) + ".lua"));
+    const std::string file = std::string(name) + ".lua";
+    const auto text = read_file(kit::driver_folder() / file.c_str());
     if (!text) return nullptr;
     char* copy = static_cast<char*>(std::malloc(text->size() + 1));
     if (!copy) return nullptr;
@@ -78,16 +96,16 @@ public:
     {
         if (now < next_read_) return;
         next_read_ = now + kRereadSeconds;
-        const fs::path path = script_path();
-        const std::optional<std::string> text = read_file(path);
+        const std::string name = script_name();
+        const kit::NativePath folder = kit::driver_folder();
+        const std::optional<std::string> text = read_file(folder / name.c_str());
         if (read_once_ && text == source_) return;
         read_once_ = true;
         source_ = text;
         if (!engine_) engine_ = script_engine_new(kMemoryLimit, kBudgetSeconds, read_module, nullptr);
-        const std::string name = utf8_of(path.filename());
         if (!text) {
             loaded_ = false;
-            show_error(name + ": no such file beside the driver, in " + utf8_of(path.parent_path()));
+            show_error(name + ": no such file beside the driver, in " + utf8_of(folder));
         } else if (!engine_) {
             loaded_ = false;
             show_error(name + ": not enough memory to start the script");
@@ -147,7 +165,7 @@ private:
     // nothing; the detail says what is wrong and where.
     void show_error(const std::string& message)
     {
-        if (shown_.title.empty()) shown_.title = utf8_of(script_path().filename());
+        if (shown_.title.empty()) shown_.title = script_name();
         shown_.detail = message;
         registry.publish(shown_);
     }

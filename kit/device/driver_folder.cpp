@@ -20,14 +20,14 @@ bool is_separator(PathChar c) { return c == '/' || (sizeof(PathChar) > 1 && c ==
 
 }  // namespace
 
-NativePath driver_folder()
+NativePath driver_file()
 {
     NativePath folder;
     std::size_t size = 0;
 #ifdef _WIN32
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&driver_folder), &module)) {
+                            reinterpret_cast<LPCWSTR>(&driver_file), &module)) {
         return folder;
     }
     const DWORD n = GetModuleFileNameW(module, folder.text_, static_cast<DWORD>(NativePath::kCapacity));
@@ -35,7 +35,7 @@ NativePath driver_folder()
     size = n;
 #else
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&driver_folder), &info) || !info.dli_fname) return folder;
+    if (!dladdr(reinterpret_cast<void*>(&driver_file), &info) || !info.dli_fname) return folder;
     // The loader reports the path the library was opened by, maybe relative
     // to the current folder of that moment; made absolute against today's,
     // which a host does not change between loading and its first call.
@@ -50,13 +50,39 @@ NativePath driver_folder()
     std::memcpy(folder.text_ + size, file, n);
     size += n;
 #endif
+    folder.text_[size] = 0;
+    folder.size_ = size;
+    return folder;
+}
+
+NativePath driver_folder()
+{
+    NativePath folder = driver_file();
     // The folder: up to the last separator, which goes too, unless it is the
     // root's.
+    std::size_t size = folder.size_;
     while (size > 0 && !is_separator(folder.text_[size - 1])) --size;
     if (size > 1 && !(sizeof(PathChar) > 1 && size == 3 && folder.text_[1] == ':')) --size;
     folder.text_[size] = 0;
     folder.size_ = size;
     return folder;
+}
+
+bool file_name_of(const NativePath& path, char* out, std::size_t size)
+{
+    std::size_t start = path.size();
+    while (start > 0 && !is_separator(path.c_str()[start - 1])) --start;
+    const PathChar* name = path.c_str() + start;
+    if (size == 0 || *name == 0) return false;
+#ifdef _WIN32
+    const int n = WideCharToMultiByte(CP_UTF8, 0, name, -1, out, static_cast<int>(size), nullptr, nullptr);
+    if (n <= 0) return false;
+#else
+    const std::size_t n = std::strlen(name);
+    if (n >= size) return false;
+    std::memcpy(out, name, n + 1);
+#endif
+    return true;
 }
 
 NativePath NativePath::operator/(const char* name) const

@@ -42,6 +42,7 @@ public:
     std::FILE* open(const char* mode) const;
 
 private:
+    friend NativePath driver_file();
     friend NativePath driver_folder();
     PathChar text_[kCapacity] = {};
     std::size_t size_ = 0;
@@ -49,6 +50,14 @@ private:
 
 // The folder of the driver's own file, without a separator at the end.
 NativePath driver_folder();
+
+// The driver's own file: a driver that takes what it does from its name (a
+// script of the same name beside it) reads it here.
+NativePath driver_file();
+
+// The file name at the end of `path`, in UTF-8 (converted from UTF-16 on
+// Windows) into `out`; false if it has none or it does not fit `size` bytes.
+bool file_name_of(const NativePath& path, char* out, std::size_t size);
 
 }  // namespace fictif::kit
 
