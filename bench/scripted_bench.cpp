@@ -1,0 +1,110 @@
+// What a scripted device's reading costs on Linux, with Google Benchmark, in
+// one run beside its baselines: the RC experiment's stdead(1) through
+// fictif_lua and rc_circuit.lua, the C++ RC driver's stdead(1), and an empty
+// exported call of the same signature. The goal: under 1 us a call.
+//
+//   scripted_bench [--check] [Google Benchmark's options]
+//
+// The drivers and the empty library are looked for beside the program, the
+// script in the sources. --check exits with status 1 when the goal is missed.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "dynamic_library.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ReadDouble = double (*)(int);
+
+class Collector : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context&) override { return true; }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            const std::string name = run.benchmark_name();
+            const double ns = run.GetAdjustedRealTime();
+            const auto seen = best.find(name);
+            best[name] = seen == best.end() ? ns : std::min(seen->second, ns);
+        }
+    }
+    std::map<std::string, double> best;
+};
+
+void register_reading(const char* name, ReadDouble read)
+{
+    benchmark::RegisterBenchmark(name, [read](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(read(1));
+    })->Unit(benchmark::kNanosecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool check = false;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--check") check = true;
+        else rest.push_back(argv[i]);
+    }
+    int rest_count = static_cast<int>(rest.size());
+    benchmark::Initialize(&rest_count, rest.data());
+
+    const fs::path here = fictif::host::program_directory();
+    const fs::path folder = fs::temp_directory_path() / ("fictif_scripted_bench." + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::copy_file(here / "libfictif_lua.so", folder / "librc_lua.so", fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(FICTIF_LUA_EXAMPLES) / "rc_circuit.lua", folder / "rc_lua.lua",
+                  fs::copy_options::overwrite_existing);
+    fictif::host::DynamicLibrary scripted((folder / "librc_lua.so").string());
+    fictif::host::DynamicLibrary compiled((here / "librc_circuit.so").string());
+    fictif::host::DynamicLibrary empty((here / "libfictif_bench_empty.so").string());
+    const auto scripted_ead = scripted.function<ReadDouble>("stdead");
+    const auto compiled_ead = compiled.function<ReadDouble>("stdead");
+    const auto empty_ead = empty.function<ReadDouble>("std_empty_d_i");
+    if (!scripted_ead || !compiled_ead || !empty_ead) {
+        std::fprintf(stderr, "scripted_bench: a library is missing beside %s\n", here.c_str());
+        return 2;
+    }
+    // Charging, as in a lab: E = 5 V, K closed.
+    using Write = double (*)(int, double);
+    using Switch = int (*)(int, int);
+    for (const auto* library : {&scripted, &compiled}) {
+        library->function<Write>("stdsad")(0, 5.0);
+        library->function<Switch>("stdsb")(0, 1);
+    }
+    if (scripted_ead(1) == -777.0) {
+        std::fprintf(stderr, "scripted_bench: the script did not load: %s\n",
+                     scripted.function<const char* (*)()>("stddetail")());
+        return 2;
+    }
+    register_reading("empty std_empty_d_i", empty_ead);
+    register_reading("rc_circuit stdead(1)", compiled_ead);
+    register_reading("rc_circuit.lua stdead(1)", scripted_ead);
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+
+    const double empty_ns = collector.best["empty std_empty_d_i"];
+    const double compiled_ns = collector.best["rc_circuit stdead(1)"];
+    const double scripted_ns = collector.best["rc_circuit.lua stdead(1)"];
+    std::printf("\n%-26s %8s %10s %12s\n", "case", "ns", "x empty", "x C++ RC");
+    std::printf("%-26s %8.1f %10.2f\n", "empty std_empty_d_i", empty_ns, 1.0);
+    std::printf("%-26s %8.1f %10.2f %12.2f\n", "rc_circuit stdead(1)", compiled_ns, compiled_ns / empty_ns, 1.0);
+    std::printf("%-26s %8.1f %10.2f %12.2f\n", "rc_circuit.lua stdead(1)", scripted_ns, scripted_ns / empty_ns,
+                scripted_ns / compiled_ns);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    const bool met = scripted_ns < 1000.0;
+    std::printf("goal: a scripted reading under 1000 ns: %s\n", met ? "met" : "missed");
+    return check && !met ? 1 : 0;
+}
