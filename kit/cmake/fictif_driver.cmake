@@ -112,6 +112,28 @@ function(fictif_add_kit_support)
   fictif_warnings(fictif_kit_support)
 endfunction()
 
+# fictif_kit_numbers: the kit's reading and writing of numbers, which no
+# device changes, as a static library: compiled once per build, not once
+# per driver. Made with the first driver, under the options set by then.
+function(fictif_add_kit_numbers)
+  add_library(fictif_kit_numbers STATIC
+    ${FICTIF_KIT_DIR}/adapters/number_text.cpp
+    ${FICTIF_KIT_DIR}/adapters/decimal_conversion.cpp
+    ${FICTIF_KIT_DIR}/adapters/fixed_text.cpp
+    ${FICTIF_KIT_DIR}/adapters/float_narrowing.cpp)
+  target_include_directories(fictif_kit_numbers PRIVATE ${FICTIF_KIT_DIR}/adapters ${FICTIF_KIT_DIR}/device)
+  target_include_directories(fictif_kit_numbers SYSTEM PRIVATE ${FICTIF_FAST_FLOAT_DIR})
+  # fast_float's conversion serves only numbers off the exact path, and is
+  # the largest code in a driver: compiled for size.
+  set_source_files_properties(${FICTIF_KIT_DIR}/adapters/decimal_conversion.cpp
+    TARGET_DIRECTORY fictif_kit_numbers PROPERTIES COMPILE_OPTIONS -Os)
+  target_compile_options(fictif_kit_numbers PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
+  set_target_properties(fictif_kit_numbers PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  fictif_kit_target_options(fictif_kit_numbers)
+  fictif_warnings(fictif_kit_numbers)
+endfunction()
+
 # fictif_device_file_name(<out> <device file>)
 # The base name the device file gives its driver (its `file_name`).
 function(fictif_device_file_name out device)
@@ -135,7 +157,8 @@ endfunction()
 # VERSION and DESCRIPTION, by default the project's, and COPYRIGHT). The
 # file is named by
 # the device's `file_name`: <name>.dll, lib<name>.so. SOURCES are the
-# device's own further sources. The driver's objects are <target>_objects.
+# device's own further sources. The driver's objects are <target>_objects;
+# the kit's number code, which every driver links, is fictif_kit_numbers.
 function(fictif_add_driver target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "DEVICE;VERSION;DESCRIPTION;COPYRIGHT" "SOURCES")
   if(NOT arg_DEVICE)
@@ -165,10 +188,6 @@ function(fictif_add_driver target)
     ${FICTIF_KIT_DIR}/frame/cdecl_entries.cpp
     ${FICTIF_KIT_DIR}/frame/dll_class.cpp
     ${FICTIF_KIT_DIR}/frame/declared_settings.cpp
-    ${FICTIF_KIT_DIR}/adapters/number_text.cpp
-    ${FICTIF_KIT_DIR}/adapters/decimal_conversion.cpp
-    ${FICTIF_KIT_DIR}/adapters/fixed_text.cpp
-    ${FICTIF_KIT_DIR}/adapters/float_narrowing.cpp
     ${FICTIF_KIT_DIR}/adapters/text_result.cpp
     ${arg_SOURCES})
   if(WIN32)
@@ -188,9 +207,6 @@ function(fictif_add_driver target)
   # device's code may be called from several host threads at once, and the
   # kit's own code has none to pay for.
   target_compile_options(${objects} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
-  # fast_float's conversion serves only numbers off the exact path, and is
-  # the largest code in a driver: compiled for size.
-  set_source_files_properties(${FICTIF_KIT_DIR}/adapters/decimal_conversion.cpp PROPERTIES COMPILE_OPTIONS -Os)
   set_target_properties(${objects} PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
@@ -201,8 +217,11 @@ function(fictif_add_driver target)
   if(NOT TARGET fictif_kit_support)
     fictif_add_kit_support()
   endif()
+  if(NOT TARGET fictif_kit_numbers)
+    fictif_add_kit_numbers()
+  endif()
   add_library(${target} SHARED $<TARGET_OBJECTS:${objects}>)
-  target_link_libraries(${target} PRIVATE fictif_kit_support)
+  target_link_libraries(${target} PRIVATE fictif_kit_numbers fictif_kit_support)
   fictif_kit_target_options(${target})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${file_name})
   if(WIN32)
