@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,9 @@ using fictif::kit::no_answer;
 constinit fictif::kit::Lock device_lock;
 fictif::kit::ChannelRegistry registry;
 std::atomic<bool> described{false};
-// Made at the first call, under the lock, and kept for the driver's life:
-// the link reads its settings.
-ModuleConfig* config = nullptr;
+// Made at the first call, under the lock, and kept until the driver is
+// unloaded: the link reads its settings.
+std::unique_ptr<ModuleConfig> config;
 bool usable = false;  // a file without problems
 ModuleLink link;
 
@@ -36,7 +37,7 @@ void describe()
     const fictif::kit::Settings& settings = fictif::kit::settings();
     std::vector<SettingLine> lines;
     for (const auto& e : settings.entries()) lines.push_back({e.section, e.key, e.value, e.line});
-    config = new ModuleConfig(read_module_config(lines, settings.file_name()));
+    config = std::make_unique<ModuleConfig>(read_module_config(lines, settings.file_name()));
 
     // The settings reader's problems (unknown keys, values not of their
     // type) follow the detail by the kit's doing; this device's own (what
