@@ -145,16 +145,20 @@ void Terminal::draw(const std::string& screen)
 {
     const HANDLE out = static_cast<HANDLE>(screen_);
     const Size shown = size();
+    // The window's place in its buffer, which may be larger than it.
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(out, &info);
+    const SHORT left = info.srWindow.Left, top = info.srWindow.Top;
     const std::vector<std::string> lines = lines_of(screen);
     // Each row written in place and blanked after its text: nothing moves
     // the cursor, so nothing wraps or scrolls.
     for (int row = 0; row < shown.rows; ++row) {
         std::wstring text = row < static_cast<int>(lines.size()) ? utf16_from_utf8(lines[static_cast<std::size_t>(row)]) : L"";
         if (text.size() > static_cast<std::size_t>(shown.columns)) text.resize(static_cast<std::size_t>(shown.columns));
-        const COORD at{0, static_cast<SHORT>(row)};
+        const COORD at{left, static_cast<SHORT>(top + row)};
         DWORD done = 0;
         if (!text.empty()) WriteConsoleOutputCharacterW(out, text.data(), static_cast<DWORD>(text.size()), at, &done);
-        const COORD rest{static_cast<SHORT>(text.size()), static_cast<SHORT>(row)};
+        const COORD rest{static_cast<SHORT>(left + static_cast<SHORT>(text.size())), static_cast<SHORT>(top + row)};
         FillConsoleOutputCharacterW(out, L' ', static_cast<DWORD>(shown.columns) - static_cast<DWORD>(text.size()), rest, &done);
     }
 }
