@@ -134,6 +134,32 @@ function(fictif_add_kit_numbers)
   fictif_warnings(fictif_kit_numbers)
 endfunction()
 
+# fictif_kit_link: the line link to an instrument (kit/link/), for the
+# drivers that ask for it with fictif_add_driver(... INSTRUMENT_LINK): only
+# they import the system's sockets (ws2_32.dll) and, on Linux, need
+# libserialport.
+function(fictif_add_kit_link)
+  add_library(fictif_kit_link STATIC
+    ${FICTIF_KIT_DIR}/link/link.cpp
+    ${FICTIF_KIT_DIR}/link/link_clock.cpp
+    ${FICTIF_KIT_DIR}/link/tcp_transport.cpp
+    ${FICTIF_KIT_DIR}/link/serial_transport.cpp)
+  target_include_directories(fictif_kit_link PUBLIC ${FICTIF_KIT_DIR}/link)
+  target_link_libraries(fictif_kit_link PUBLIC fictif_kit_support)
+  if(WIN32)
+    target_link_libraries(fictif_kit_link PUBLIC ws2_32)
+  else()
+    find_library(FICTIF_SERIALPORT_LIBRARY serialport REQUIRED DOC "libserialport (Debian's libserialport-dev)")
+    find_path(FICTIF_SERIALPORT_INCLUDE libserialport.h REQUIRED)
+    target_link_libraries(fictif_kit_link PUBLIC ${FICTIF_SERIALPORT_LIBRARY})
+    target_include_directories(fictif_kit_link SYSTEM PRIVATE ${FICTIF_SERIALPORT_INCLUDE})
+  endif()
+  target_compile_options(fictif_kit_link PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
+  set_target_properties(fictif_kit_link PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden)
+  fictif_kit_target_options(fictif_kit_link)
+  fictif_warnings(fictif_kit_link)
+endfunction()
+
 # fictif_device_file_name(<out> <device file>)
 # The base name the device file gives its driver (its `file_name`).
 function(fictif_device_file_name out device)
@@ -151,16 +177,19 @@ function(fictif_device_file_name out device)
 endfunction()
 
 # fictif_add_driver(<target> DEVICE <device file> [SOURCES <source>...]
-#                   [VERSION <x.y.z>] [DESCRIPTION <text>] [COPYRIGHT <text>])
+#                   [VERSION <x.y.z>] [DESCRIPTION <text>] [COPYRIGHT <text>]
+#                   [INSTRUMENT_LINK])
 # The driver library of the device: every export of the interface under
 # both prefixes, its export list, on Windows its version resource (from
 # VERSION and DESCRIPTION, by default the project's, and COPYRIGHT). The
 # file is named by
 # the device's `file_name`: <name>.dll, lib<name>.so. SOURCES are the
-# device's own further sources. The driver's objects are <target>_objects;
-# the kit's number code, which every driver links, is fictif_kit_numbers.
+# device's own further sources. INSTRUMENT_LINK links fictif::kit::Link
+# (kit/link/link.h) for a device that talks to an instrument. The driver's
+# objects are <target>_objects; the kit's number code, which every driver
+# links, is fictif_kit_numbers.
 function(fictif_add_driver target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DEVICE;VERSION;DESCRIPTION;COPYRIGHT" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "INSTRUMENT_LINK" "DEVICE;VERSION;DESCRIPTION;COPYRIGHT" "SOURCES")
   if(NOT arg_DEVICE)
     message(FATAL_ERROR "fictif_add_driver(${target}): name the device file with DEVICE")
   endif()
@@ -198,7 +227,8 @@ function(fictif_add_driver target)
   target_link_libraries(${objects} PUBLIC fictif_headers)
   get_filename_component(device_dir "${device}" DIRECTORY)
   target_include_directories(${objects} PRIVATE ${FICTIF_KIT_DIR}/frame ${FICTIF_KIT_DIR}/adapters ${FICTIF_KIT_DIR}/binding
-                             ${FICTIF_KIT_DIR}/device ${FICTIF_KIT_DIR}/settings ${FICTIF_KIT_DIR}/trace ${device_dir})
+                             ${FICTIF_KIT_DIR}/device ${FICTIF_KIT_DIR}/settings ${FICTIF_KIT_DIR}/trace
+                             ${FICTIF_KIT_DIR}/link ${device_dir})
   target_include_directories(${objects} SYSTEM PRIVATE ${FICTIF_FAST_FLOAT_DIR})
   target_compile_definitions(${objects} PRIVATE FICTIF_DEVICE_HEADER="${device}" FICTIF_DEVICE_FILE_NAME="${file_name}")
   # Nothing in the kit throws or needs the C++ runtime's exception
@@ -222,6 +252,12 @@ function(fictif_add_driver target)
   endif()
   add_library(${target} SHARED $<TARGET_OBJECTS:${objects}>)
   target_link_libraries(${target} PRIVATE fictif_kit_numbers fictif_kit_support)
+  if(arg_INSTRUMENT_LINK)
+    if(NOT TARGET fictif_kit_link)
+      fictif_add_kit_link()
+    endif()
+    target_link_libraries(${target} PRIVATE fictif_kit_link)
+  endif()
   fictif_kit_target_options(${target})
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${file_name})
   if(WIN32)
@@ -300,6 +336,7 @@ function(fictif_add_probe driver)
     ${probe}/commands/number_words.cpp
     ${probe}/commands/panel.cpp
     ${probe}/commands/record_command.cpp
+    ${probe}/commands/trace_command.cpp
     ${probe}/commands/watch_command.cpp
     ${probe}/driver/channel_scale.cpp
     ${probe}/driver/driver.cpp

@@ -40,6 +40,7 @@ const char kUsage[] =
     "                    [--x-label TEXT] [--y-label TEXT] [--mark x=T|y=V]...\n"
     "                    [OP ARG...]... [then OP ARG... at T]...\n"
     "       fictif-probe watch LIB [--every MS] [--range MIN,MAX]\n"
+    "       fictif-probe trace FILE [--svg FILE]\n"
     "  options of every command: [--timeout SECONDS]\n"
     "\n"
     "  show    the device panel: the device texts, then each channel's names and\n"
@@ -57,6 +58,9 @@ const char kUsage[] =
     "  watch   a live panel of every channel, redrawn every MS ms (default 100),\n"
     "          with traces from MIN to MAX (default: the range a name gives);\n"
     "          keys: a sets an analog output, 0-9 switches a relay, q quits\n"
+    "  trace   summarises FILE, the trace a driver wrote (<driver>.trace.csv):\n"
+    "          calls per function, rate, threads, no answers, the slowest calls,\n"
+    "          the link's events; --svg writes a timeline of the calls\n"
     "\n"
     "  LIB     the driver library (default: the one installed with the probe)\n"
     "  --raw   print texts as the library's Windows-1252 bytes\n"
@@ -86,7 +90,7 @@ const char kUsage[] =
     "unknown export, wrong arguments).\n";
 
 // The first words that name a command; any other first word is a LIB.
-const std::vector<std::string> kCommands = {"show", "call", "check", "record", "watch"};
+const std::vector<std::string> kCommands = {"show", "call", "check", "record", "watch", "trace"};
 
 // Where the library built or installed with the probe may be: beside it,
 // or (not on Windows) in ../lib.
@@ -148,7 +152,9 @@ int main(int argc, char** argv)
             return std::nullopt;
         };
         // After "call LIB", every word is an export or an argument ("-1" too).
-        const bool in_call = !words.empty() && (words[0] == "call" || words[0] == "record" || words[0] == "watch") && words.size() >= 2;
+        const bool in_call = !words.empty() &&
+                             (words[0] == "call" || words[0] == "record" || words[0] == "watch" || words[0] == "trace") &&
+                             words.size() >= 2;
         if (options_end || in_call || a.rfind("--", 0) != 0) {
             words.push_back(a);
         } else if (a == "--") {
@@ -235,6 +241,7 @@ int main(int argc, char** argv)
         for (const auto& c : kCommands) known += (known.empty() ? "" : ", ") + c;
         return usage_error("unknown command '" + words[0] + "', and no such file (commands: " + known + ")");
     }
+    if (command == "trace") return run_trace(words, std::cout, std::cerr);  // a file, no driver
     std::string path;
     if (command == "call" || command == "record" || command == "watch") {
         if (words.empty()) return usage_error(command + ": name the library, then the exports to call");

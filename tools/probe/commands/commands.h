@@ -26,6 +26,10 @@ int run_record(const Driver& driver, const std::vector<std::string>& words, std:
 // outputs (watch_command.cpp): `words` are the options after LIB.
 int run_watch(const Driver& driver, const std::vector<std::string>& words, std::ostream& err);
 
+// A summary of a driver's trace file, and its timeline as SVG
+// (trace_command.cpp): `words` are FILE and the options. Runs no driver.
+int run_trace(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+
 // The conformance report, made by workers (the probe run again with
 // `arguments`, its own command line) that each check topics of it; also
 // as JUnit XML into the file `junit`, unless "".

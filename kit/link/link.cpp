@@ -1,0 +1,267 @@
+// The link's state machine: hold-off, connection, one command and its
+// answer. The transports (tcp_transport.cpp, serial_transport.cpp) open,
+// read and write; everything here is the same for both.
+#include "link.h"
+
+#include <cstring>
+
+#include "settings.h"
+#include "trace.h"
+#include "trace_text.h"
+#include "transport.h"
+
+namespace fictif::kit {
+namespace {
+
+void copy_text(char* out, std::size_t capacity, std::string_view text)
+{
+    const std::size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+// "\n", "\r\n", "\r" as the settings write them; anything else as it is.
+void read_terminator(char (&out)[4], std::string_view written)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < written.size() && n < 3; ++i) {
+        if (written[i] == '\\' && i + 1 < written.size() && (written[i + 1] == 'n' || written[i + 1] == 'r')) {
+            out[n++] = written[++i] == 'n' ? '\n' : '\r';
+        } else {
+            out[n++] = written[i];
+        }
+    }
+    if (n == 0) out[n++] = '\n';
+    out[n] = '\0';
+}
+
+int clamped_ms(long long ms, int low, int high)
+{
+    return ms < low ? low : ms > high ? high : static_cast<int>(ms);
+}
+
+// "link: connect 127.0.0.1:5025: refused" in the trace.
+void trace_link(const LinkOptions& options, const char* what)
+{
+    if (!trace_on()) return;
+    char text[300] = "link ";
+    std::size_t n = std::strlen(text);
+    const auto put = [&](const char* part) {
+        while (*part && n + 1 < sizeof text) text[n++] = *part++;
+    };
+    if (options.serial[0]) {
+        put(options.serial);
+    } else {
+        put(options.host);
+        put(":");
+        char digits[12];
+        std::size_t d = 0;
+        for (auto v = static_cast<unsigned>(options.port); v != 0 || d == 0; v /= 10) digits[d++] = static_cast<char>('0' + v % 10);
+        while (d > 0 && n + 1 < sizeof text) text[n++] = digits[--d];
+    }
+    put(": ");
+    put(what);
+    trace_event(std::string_view(text, n));
+}
+
+}  // namespace
+
+LinkOptions link_options(std::string_view section)
+{
+    const Settings& settings = kit::settings();
+    LinkOptions options;
+    copy_text(options.host, sizeof options.host, settings.text(section, "host"));
+    options.port = clamped_ms(settings.integer(section, "port"), 0, 65535);
+    copy_text(options.serial, sizeof options.serial, settings.text(section, "serial"));
+    options.baud = clamped_ms(settings.integer(section, "baud"), 1, 4000000);
+    options.connect_timeout_ms = clamped_ms(settings.integer(section, "connect_timeout_ms"), 1, 60000);
+    options.timeout_ms = clamped_ms(settings.integer(section, "timeout_ms"), 1, 60000);
+    options.hold_off_ms = clamped_ms(settings.integer(section, "hold_off_ms"), 0, 3600000);
+    read_terminator(options.terminator, settings.text(section, "terminator"));
+    return options;
+}
+
+Command::Command(std::string_view pattern, int channel, double value)
+{
+    LineText out{text_, sizeof text_};
+    while (!pattern.empty()) {
+        if (pattern.starts_with("{channel}")) {
+            put_integer(out, channel);
+            pattern.remove_prefix(9);
+        } else if (pattern.starts_with("{value}")) {
+            put_number(out, value);
+            pattern.remove_prefix(7);
+        } else {
+            out.put(pattern.front());
+            pattern.remove_prefix(1);
+        }
+    }
+    size_ = out.size;
+}
+
+bool read_scpi_number(std::string_view text, double& value)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    return read_number(text, value);
+}
+
+void Link::configure(const LinkOptions& options)
+{
+    const LockGuard hold(lock_);
+    close_locked();
+    options_ = options;
+    configured_ = true;
+    hold_off_until_.store(0, std::memory_order_relaxed);
+}
+
+bool Link::holding_off() const
+{
+    const std::int64_t until = hold_off_until_.load(std::memory_order_relaxed);
+    return until != 0 && link_clock() < until;
+}
+
+void Link::close()
+{
+    const LockGuard hold(lock_);
+    close_locked();
+}
+
+void Link::close_locked()
+{
+    if (kind_ == Kind::tcp) tcp_close(socket_);
+    if (kind_ == Kind::serial) serial_close(serial_);
+    kind_ = Kind::none;
+    socket_ = -1;
+    serial_ = nullptr;
+    pending_size_ = 0;
+}
+
+void Link::fail(const char* what)
+{
+    close_locked();
+    trace_link(options_, what);
+    hold_off_until_.store(link_clock() + link_ticks_of_ms(options_.hold_off_ms) + 1, std::memory_order_relaxed);
+}
+
+bool Link::ready()
+{
+    if (!configured_) {
+        options_ = link_options(section_);
+        configured_ = true;
+    }
+    if (kind_ != Kind::none) return true;
+    const std::int64_t deadline = link_clock() + link_ticks_of_ms(options_.connect_timeout_ms);
+    const char* problem = nullptr;
+    if (options_.serial[0]) {
+        serial_ = serial_open(options_.serial, options_.baud, problem);
+        if (serial_) kind_ = Kind::serial;
+    } else {
+        socket_ = tcp_connect(options_.host, options_.port, deadline, problem);
+        if (socket_ != -1) kind_ = Kind::tcp;
+    }
+    if (kind_ == Kind::none) {
+        char what[120] = "connect: ";
+        std::strncat(what, problem ? problem : "failed", sizeof what - std::strlen(what) - 1);
+        fail(what);
+        return false;
+    }
+    trace_link(options_, "connected");
+    return true;
+}
+
+bool Link::drop_stale_input()
+{
+    pending_size_ = 0;
+    if (kind_ == Kind::serial) serial_drop_input(serial_);
+    if (kind_ != Kind::tcp || tcp_drop_input(socket_)) return true;
+    // The instrument closed the connection since the last command (it was
+    // restarted, say): connect again at once, no failure yet.
+    close_locked();
+    trace_link(options_, "closed by the instrument");
+    return ready();
+}
+
+int Link::read_some(char* buffer, std::size_t size, std::int64_t deadline)
+{
+    if (kind_ == Kind::tcp) return tcp_read(socket_, buffer, size, deadline);
+    return serial_read(serial_, buffer, size, deadline);
+}
+
+bool Link::write_all(std::string_view bytes, std::int64_t deadline)
+{
+    if (kind_ == Kind::tcp) return tcp_write(socket_, bytes, deadline);
+    return serial_write(serial_, bytes, deadline);
+}
+
+bool Link::read_line(AnswerLine& line, std::int64_t deadline)
+{
+    // The line ends at the terminator's last byte ("\n" of "\r\n"), and a
+    // "\r" before it is dropped: an instrument that ends its answers with
+    // "\r\n" reads as one that ends them with "\n".
+    const char end = options_.terminator[std::strlen(options_.terminator) - 1];
+    line.size_ = 0;
+    for (;;) {
+        for (std::size_t i = 0; i < pending_size_; ++i) {
+            if (pending_[i] != end) continue;
+            std::size_t n = i;
+            if (n > 0 && pending_[n - 1] == '\r') --n;
+            if (n >= AnswerLine::kCapacity) n = AnswerLine::kCapacity - 1;
+            std::memcpy(line.text_, pending_, n);
+            line.size_ = n;
+            std::memmove(pending_, pending_ + i + 1, pending_size_ - i - 1);
+            pending_size_ -= i + 1;
+            return true;
+        }
+        if (pending_size_ == sizeof pending_) pending_size_ = 0;  // a line too long for any answer: dropped
+        const int got = read_some(pending_ + pending_size_, sizeof pending_ - pending_size_, deadline);
+        if (got == 0) {
+            fail("no answer in time");
+            return false;
+        }
+        if (got < 0) {
+            fail("connection lost");
+            return false;
+        }
+        pending_size_ += static_cast<std::size_t>(got);
+    }
+}
+
+std::optional<AnswerLine> Link::ask(std::string_view command, int timeout_ms)
+{
+    if (holding_off()) return std::nullopt;  // the look at the clock, and nothing more
+    const LockGuard hold(lock_);
+    if (holding_off() || !ready() || !drop_stale_input()) return std::nullopt;
+    char message[AnswerLine::kCapacity + 4];
+    const std::size_t n = command.size() < AnswerLine::kCapacity ? command.size() : AnswerLine::kCapacity;
+    std::memcpy(message, command.data(), n);
+    const std::size_t terminator_size = std::strlen(options_.terminator);
+    std::memcpy(message + n, options_.terminator, terminator_size);
+    const std::int64_t deadline = link_clock() + link_ticks_of_ms(timeout_ms < 0 ? options_.timeout_ms : timeout_ms);
+    if (!write_all(std::string_view(message, n + terminator_size), deadline)) {
+        fail("write refused");
+        return std::nullopt;
+    }
+    std::optional<AnswerLine> line(std::in_place);
+    if (!read_line(*line, deadline)) return std::nullopt;
+    return line;
+}
+
+bool Link::send(std::string_view command)
+{
+    if (holding_off()) return false;
+    const LockGuard hold(lock_);
+    if (holding_off() || !ready() || !drop_stale_input()) return false;
+    char message[AnswerLine::kCapacity + 4];
+    const std::size_t n = command.size() < AnswerLine::kCapacity ? command.size() : AnswerLine::kCapacity;
+    std::memcpy(message, command.data(), n);
+    const std::size_t terminator_size = std::strlen(options_.terminator);
+    std::memcpy(message + n, options_.terminator, terminator_size);
+    if (!write_all(std::string_view(message, n + terminator_size), link_clock() + link_ticks_of_ms(options_.timeout_ms))) {
+        fail("write refused");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace fictif::kit
