@@ -85,7 +85,10 @@ Command::Command(std::string_view pattern, int channel, double value)
 {
     LineText out{text_, sizeof text_};
     while (!pattern.empty()) {
-        if (pattern.starts_with("{channel}")) {
+        if (pattern.starts_with("{channel1}")) {
+            put_integer(out, static_cast<std::int64_t>(channel) + 1);
+            pattern.remove_prefix(10);
+        } else if (pattern.starts_with("{channel}")) {
             put_integer(out, channel);
             pattern.remove_prefix(9);
         } else if (pattern.starts_with("{value}")) {

@@ -112,7 +112,9 @@ private:
 };
 
 // A command made from a pattern of the device's command table: "{channel}"
-// is replaced by the channel's number and "{value}" by the value, written
+// is replaced by the channel's number, "{channel1}" by the number counted
+// from 1 (for instruments whose first channel is CH1), and "{value}" by the
+// value, written
 // locale-free with up to 10 significant digits ("SOUR:VOLT {channel}
 // {value}" with 0 and 2.5 is "SOUR:VOLT 0 2.5").
 class Command {
