@@ -2,8 +2,12 @@
 # builds and tests it with one of its presets, as its writer would: the kit
 # found through fictif_ROOT alone. Run with
 #   cmake -DPREFIX=<kit prefix> -DPROJECT=<dir> -DNAME=<name> -DPRESET=<preset>
-#         "-DCOUNTS=<generator options>" -DSOURCE=<source dir> -P build_generated_driver.cmake
+#         "-DCOUNTS=<generator options>" -DSOURCE=<source dir> [-DTESTS=<n>]
+#         [-DADAPT=<adapting script>] -P build_generated_driver.cmake
 file(REMOVE_RECURSE "${PROJECT}")
+if(NOT TESTS)
+  set(TESTS 1)  # the conformance test
+endif()
 function(run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${work}" OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
@@ -20,8 +24,21 @@ set(work "${PROJECT}")
 run("${CMAKE_COMMAND}" --preset ${PRESET})
 run("${CMAKE_COMMAND}" --build --preset ${PRESET})
 run("${CMAKE_CTEST_COMMAND}" --preset ${PRESET})
-if(NOT out MATCHES "100% tests passed, 0 tests failed out of 1")
-  message(FATAL_ERROR "the conformance test did not run:\n${out}")
+if(NOT out MATCHES "100% tests passed, 0 tests failed out of ${TESTS}")
+  message(FATAL_ERROR "the conformance tests did not all run:\n${out}")
+endif()
+message(STATUS "${out}")
+
+# A driver for an instrument: adapted to another instrument by its command
+# table alone, it builds again and passes the same tests against that one.
+if(ADAPT)
+  run("${ADAPT}" "${PROJECT}")
+  run("${CMAKE_COMMAND}" --build --preset ${PRESET})
+  run("${CMAKE_CTEST_COMMAND}" --preset ${PRESET})
+  if(NOT out MATCHES "100% tests passed, 0 tests failed out of ${TESTS}")
+    message(FATAL_ERROR "adapted to the other instrument, the tests did not all pass:\n${out}")
+  endif()
+  message(STATUS "adapted by its command table, against the other instrument:\n${out}")
 endif()
 
 # Everything the build compiled came from the install, nothing from the
