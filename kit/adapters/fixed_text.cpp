@@ -75,12 +75,16 @@ void put_nine_digits(char* p, std::uint32_t n)
     put_pairs(p + 1, t, 4);
 }
 
-// The six digits of n (below 10^6), zeros in front, at p.
+// The six digits of n (below 10^6), zeros in front, at p: the same with 32
+// fraction bits, so that each pair is the high half of one 32-bit product,
+// which 32-bit x86 makes in one instruction. Checked for every n.
 void put_six_digits(char* p, std::uint32_t n)
 {
-    const std::uint64_t t = static_cast<std::uint64_t>(n) * 14411518807586u;  // 2^57 / 10^4, rounded up
-    put_pair(p, static_cast<std::uint32_t>(t >> kFractionBits));
-    put_pairs(p + 2, t, 2);
+    std::uint64_t t = static_cast<std::uint64_t>(n) * 429497u;  // 2^32 / 10^4, rounded up
+    for (int i = 0; i < 3; ++i, p += 2) {
+        put_pair(p, static_cast<std::uint32_t>(t >> 32));
+        t = static_cast<std::uint64_t>(static_cast<std::uint32_t>(t)) * 100;
+    }
 }
 
 // scaled / 2^shift (shift at least 1) rounded to nearest, ties to even, as

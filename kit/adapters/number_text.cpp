@@ -301,49 +301,89 @@ bool decimal_number(const char* p, double& value)
 
 // The odd powers of five that divide a short number's digits when its
 // decimals drop out exactly ("2.5" is 25 / 10, 5 / 2): for each count of
-// decimals k, the inverse of 5^k modulo 2^64 and the largest quotient by
-// 5^k, so that m is a multiple of 5^k exactly when m times the inverse
-// (the quotient, then) is at most that largest one.
+// decimals k, the inverse of 5^k modulo 2^N and the largest quotient by
+// 5^k below 2^N, so that m is a multiple of 5^k exactly when m times the
+// inverse (the quotient, then) is at most that largest one.
+template <class Unsigned, int kCount>
 struct FivePowerDivisors {
-    std::uint64_t inverse[20];
-    std::uint64_t largest_quotient[20];
+    Unsigned inverse[kCount];
+    Unsigned largest_quotient[kCount];
     constexpr FivePowerDivisors() : inverse(), largest_quotient()
     {
-        std::uint64_t power = 1;
-        for (int k = 0; k < 20; ++k) {
+        Unsigned power = 1;
+        for (int k = 0; k < kCount; ++k) {
             // Newton's iteration doubles the bits of the inverse that are right.
-            std::uint64_t x = power;  // right in its low 3 bits for an odd number
-            for (int i = 0; i < 5; ++i) x *= 2 - power * x;
+            Unsigned x = power;  // right in its low 3 bits for an odd number
+            for (int i = 0; i < 5; ++i) x = static_cast<Unsigned>(x * static_cast<Unsigned>(2 - power * x));
             inverse[k] = x;
-            largest_quotient[k] = UINT64_MAX / power;
-            power *= 5;
+            largest_quotient[k] = static_cast<Unsigned>(~Unsigned{0} / power);
+            power = static_cast<Unsigned>(power * 5);
         }
     }
 };
-constexpr FivePowerDivisors kFivePowers;
+constexpr FivePowerDivisors<std::uint64_t, 20> kFivePowers64;  // 5^19 is below 2^64
+constexpr FivePowerDivisors<std::uint32_t, 14> kFivePowers32;  // 5^13 is below 2^32
 
-// The text of most hosts: at most 19 digits, with or without a point among
-// them, then an optional exponent. Read in one pass; false, having read at
-// most 20 digits, for any other text, which the full reading takes.
-bool plain_decimal(const char* p, double& magnitude)
+// The powers of ten a double holds exactly.
+constexpr int kMaxExactPowerOfTen = 22;
+constexpr double kExactPowersOfTen[kMaxExactPowerOfTen + 1] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
+
+// 2^-k for the decimals of the exact quotients.
+struct InversePowersOfTwo {
+    double values[20];
+    constexpr InversePowersOfTwo() : values()
+    {
+        double v = 1.0;
+        for (double& value : values) {
+            value = v;
+            v /= 2;
+        }
+    }
+};
+constexpr InversePowersOfTwo kInversePowersOfTwoTable;
+constexpr const double (&kInversePowersOfTwo)[20] = kInversePowersOfTwoTable.values;
+
+template <class Unsigned>
+constexpr const auto& five_powers()
 {
-    constexpr std::ptrdiff_t kMaxDigits = 19;
+    if constexpr (sizeof(Unsigned) == 4) return kFivePowers32;
+    else return kFivePowers64;
+}
+
+// Where a short decimal has left the digit loop: too many digits for
+// `Unsigned`, or its value.
+enum class Short { kTooLong, kNotANumber, kRead };
+
+// The text of most hosts: at most as many digits as `Unsigned` holds
+// whatever they are (9 or 19), with or without a point among them, then an
+// optional exponent. Read in one pass; kTooLong, having read at most one
+// digit more, for more digits, kNotANumber for what the full reading takes.
+// 32-bit x86 reads the first nine digits in 32-bit arithmetic.
+template <class Unsigned>
+Short short_decimal(const char* p, double& magnitude)
+{
+    constexpr std::ptrdiff_t kMaxDigits = sizeof(Unsigned) == 4 ? 9 : 19;
+    const auto& powers = five_powers<Unsigned>();
     const char* q = p;
-    std::uint64_t m = 0;
+    Unsigned m = 0;
     const char* limit = p + kMaxDigits + 1;  // a digit there makes too many
-    for (unsigned d; q != limit && (d = decimal_digit(*q)) < 10u; ++q) m = m * 10 + d;
+    for (unsigned d; q != limit && (d = decimal_digit(*q)) < 10u; ++q) m = static_cast<Unsigned>(m * 10 + d);
     std::int64_t exponent = 0;
     std::ptrdiff_t point = 0;
     if (*q == '.') {
         const char* const fraction = ++q;
         point = 1;
         ++limit;
-        for (unsigned d; q != limit && (d = decimal_digit(*q)) < 10u; ++q) m = m * 10 + d;
+        for (unsigned d; q != limit && (d = decimal_digit(*q)) < 10u; ++q) m = static_cast<Unsigned>(m * 10 + d);
         exponent = fraction - q;
     }
     const std::ptrdiff_t digits = (q - p) - point;
-    if (digits == 0 || digits > kMaxDigits || is_digit(*q)) return false;
-    if (q == p + 1 && *p == '0' && is_letter(*q, 'x')) return false;  // a hexadecimal number
+    if (digits > kMaxDigits || is_digit(*q)) return Short::kTooLong;
+    if (digits == 0) return Short::kNotANumber;
+    if (q == p + 1 && *p == '0' && is_letter(*q, 'x')) return Short::kNotANumber;  // a hexadecimal number
     const char* end = q;  // apart from q, which then stays in a register
     exponent += optional_exponent(end, 'e');
     if (m == 0) {
@@ -352,18 +392,39 @@ bool plain_decimal(const char* p, double& magnitude)
         // An integer below 2^31: an exact conversion, which 32-bit x86
         // does in SSE.
         magnitude = static_cast<double>(static_cast<std::int32_t>(m));
-    } else if (const auto k = static_cast<std::uint64_t>(-exponent); k < std::size(kFivePowers.inverse) &&
-               m * kFivePowers.inverse[k] <= kFivePowers.largest_quotient[k] && m * kFivePowers.inverse[k] < 0x80000000u) {
+    } else if (const auto k = static_cast<std::uint64_t>(-exponent); k < std::size(powers.inverse) &&
+               static_cast<Unsigned>(m * powers.inverse[k]) <= powers.largest_quotient[k] &&
+               static_cast<Unsigned>(m * powers.inverse[k]) < 0x80000000u) {
         // m / 10^k = (m / 5^k) / 2^k exactly: the quotient converted, then
-        // its exponent field lowered by k.
-        const double whole = static_cast<double>(static_cast<std::int32_t>(m * kFivePowers.inverse[k]));
-        std::uint64_t bits;
-        std::memcpy(&bits, &whole, sizeof bits);
-        magnitude = double_from_bits(bits - (k << 52));
+        // scaled by 2^-k, a product that is exact (both normal, no bit
+        // lost), so that it raises nothing and no rounding mode changes it.
+        // It stays in the SSE register, where building the double from its
+        // bits would pass through memory on 32-bit x86.
+        magnitude = static_cast<double>(static_cast<std::int32_t>(m * powers.inverse[k])) * kInversePowersOfTwo[k];
+    } else if (sizeof(Unsigned) == 4 && -kMaxExactPowerOfTen <= exponent && exponent <= kMaxExactPowerOfTen) {
+        // 32-bit x86 makes fast_float's 64-bit products out of 32-bit ones:
+        // there one rounding of exact operands costs less, even with the
+        // default environment it needs.
+        const DefaultFloatingEnvironment environment;
+        double exact = static_cast<double>(static_cast<std::int32_t>(m));  // below 10^9
+        __asm__ volatile("" : "+x"(exact));  // the rounding must stay inside the environment
+        exact = exponent < 0 ? exact / kExactPowersOfTen[-exponent] : exact * kExactPowersOfTen[exponent];
+        __asm__ volatile("" : "+x"(exact));
+        magnitude = exact;
     } else {
         magnitude = digits_value(m, exponent, p, end);
     }
-    return true;
+    return Short::kRead;
+}
+
+// A short decimal at p, as short_decimal reads it; false for any other text.
+bool plain_decimal(const char* p, double& magnitude)
+{
+#if defined(__i386__)
+    const Short read = short_decimal<std::uint32_t>(p, magnitude);
+    if (read != Short::kTooLong) return read == Short::kRead;
+#endif
+    return short_decimal<std::uint64_t>(p, magnitude) == Short::kRead;
 }
 
 // The number at p, after the white space and the sign, in `magnitude`;
