@@ -89,13 +89,13 @@ void ChannelRegistry::publish(const ChannelDescription& description)
     auto* channels = new Channels;
     channels->title = texts_->intern(description.title);
     channels->detail = texts_->intern(description.detail);
-    for (int k = 0; k < kKindCount; ++k) {
+    for (std::size_t k = 0; k < kKindCount; ++k) {
         const auto& names = description.names[k];
-        const int count = static_cast<int>(std::min<std::size_t>(names.size(), kMostChannelsPerKind));
+        const std::size_t count = std::min<std::size_t>(names.size(), kMostChannelsPerKind);
         const char** array = new const char*[count > 0 ? count : 1];
-        for (int channel = 0; channel < count; ++channel) array[channel] = texts_->intern(names[channel]);
+        for (std::size_t channel = 0; channel < count; ++channel) array[channel] = texts_->intern(names[channel]);
         texts_->name_arrays.push_back(array);
-        channels->counts[k] = count;
+        channels->counts[k] = static_cast<int>(count);
         channels->names[k] = array;
     }
     channels->previous = current_.load(std::memory_order_relaxed);

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,8 @@ struct ChannelDescription {
     std::string detail;
     std::array<std::vector<std::string>, kKindCount> names;
 
-    std::vector<std::string>& of(Kind kind) { return names[static_cast<int>(kind)]; }
-    const std::vector<std::string>& of(Kind kind) const { return names[static_cast<int>(kind)]; }
+    std::vector<std::string>& of(Kind kind) { return names[static_cast<std::size_t>(kind)]; }
+    const std::vector<std::string>& of(Kind kind) const { return names[static_cast<std::size_t>(kind)]; }
 };
 
 // The device as the host sees it: Windows-1252 texts, each name at one
@@ -53,13 +54,13 @@ struct Channels {
     std::array<const char* const*, kKindCount> names{};
     const Channels* previous = nullptr;  // the description this one replaced
 
-    int count(Kind kind) const { return counts[static_cast<int>(kind)]; }
+    int count(Kind kind) const { return counts[static_cast<std::size_t>(kind)]; }
     // The name of `channel`, or the empty name outside the kind.
     const char* name(Kind kind, int channel) const
     {
-        const int k = static_cast<int>(kind);
+        const auto k = static_cast<std::size_t>(kind);
         if (static_cast<unsigned>(channel) >= static_cast<unsigned>(counts[k])) return "";
-        return names[k][channel];
+        return names[k][static_cast<std::size_t>(channel)];
     }
 };
 
