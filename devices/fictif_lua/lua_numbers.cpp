@@ -76,7 +76,8 @@ void format_integer(std::string& out, const Spec& s, std::int64_t value)
     }
     if (s.precision >= 0) {
         if (s.precision == 0 && magnitude == 0) text.clear();
-        if (text.size() < static_cast<std::size_t>(s.precision)) text.insert(0, s.precision - text.size(), '0');
+        const auto least = static_cast<std::size_t>(s.precision);
+        if (text.size() < least) text.insert(0, least - text.size(), '0');
     }
     if (s.alternate && c == 'o' && (text.empty() || text[0] != '0')) text.insert(text.begin(), '0');
     if (s.alternate && magnitude != 0 && (c == 'x' || c == 'X')) sign.append(1, '0').append(1, c);

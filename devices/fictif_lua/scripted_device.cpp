@@ -86,7 +86,7 @@ char* read_module(void*, const char* name, std::size_t* length)
 
 class Script {
 public:
-    constexpr Script() = default;
+    Script() = default;
     ~Script() { script_engine_free(engine_); }
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
@@ -179,7 +179,16 @@ private:
 };
 
 constinit kit::Lock lock;
-constinit Script script;                        // guarded by lock
+// The script's state, made at the first call (a constant initialiser
+// cannot hold its strings on every compiler) and freed at unload.
+struct Held {
+    constexpr Held() = default;
+    ~Held() { delete script; }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    Script* script = nullptr;
+};
+constinit Held held;  // guarded by lock; read unlocked once next_read is set
 constinit std::atomic<double> next_read{0.0};  // when the file is next read, read unlocked
 
 }  // namespace
@@ -191,16 +200,18 @@ const kit::Channels& channels()
         const kit::LockGuard hold(lock);
         // The script's code runs under the guard from the name operations too.
         const fictif::MaskedFloatingEnvironment guard;
-        script.refresh(now);
+        if (!held.script) held.script = new Script;
+        held.script->refresh(now);
         next_read.store(now + kRereadSeconds, std::memory_order_release);
     }
-    return script.registry.current();
+    return held.script->registry.current();
 }
 
 kit::Answer<int> call_int(ScriptOperation operation, int channel, int value)
 {
     const kit::LockGuard hold(lock);
     // Described afresh, or failed, since the kit tested the channel: no answer.
+    Script& script = *held.script;  // made by channels(), which the kit calls first
     if (!script.loaded() || channel >= script.count(operation)) return kit::no_answer;
     return script.call<int>(operation, [&](ScriptEngine* engine, int& result) {
         return script_call_int(engine, operation, channel, value, &result);
@@ -210,6 +221,7 @@ kit::Answer<int> call_int(ScriptOperation operation, int channel, int value)
 kit::Answer<double> call_double(ScriptOperation operation, int channel, double value)
 {
     const kit::LockGuard hold(lock);
+    Script& script = *held.script;
     if (!script.loaded() || channel >= script.count(operation)) return kit::no_answer;
     return script.call<double>(operation, [&](ScriptEngine* engine, double& result) {
         return script_call_double(engine, operation, channel, value, &result);

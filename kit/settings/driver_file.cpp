@@ -130,7 +130,7 @@ bool beside(const char* suffix, PathChar* path, std::size_t capacity)
     std::size_t n = driver.folder_end;
     std::memcpy(path, driver.path, n * sizeof(PathChar));
     for (std::size_t i = driver.stem_begin; i < driver.stem_end; ++i) path[n++] = driver.path[i];
-    for (std::size_t i = 0; i < suffix_size; ++i) path[n++] = static_cast<unsigned char>(suffix[i]);
+    for (std::size_t i = 0; i < suffix_size; ++i) path[n++] = static_cast<PathChar>(static_cast<unsigned char>(suffix[i]));
     path[n] = 0;
     return true;
 }

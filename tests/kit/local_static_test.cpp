@@ -27,7 +27,7 @@ TEST(LocalStatic, EightThreadsInitialiseItOnce)
         threads.emplace_back([&, t] {
             ++ready;
             while (ready.load() < kThreads) std::this_thread::yield();
-            values[t] = ea(0);
+            values[static_cast<std::size_t>(t)] = ea(0);
         });
     }
     for (auto& thread : threads) thread.join();

@@ -73,7 +73,7 @@ std::chrono::duration<double, std::milli> worst_wait(L& lock, int rounds, std::c
                 const auto asked = std::chrono::steady_clock::now();
                 std::lock_guard held(lock);
                 const auto served = std::chrono::steady_clock::now();
-                worst[t] = std::max(worst[t], served - asked);
+                worst[static_cast<std::size_t>(t)] = std::max(worst[static_cast<std::size_t>(t)], served - asked);
                 ++counter;
                 while (std::chrono::steady_clock::now() - served < hold) {
                 }

@@ -33,7 +33,7 @@ void Checker::save_outputs()
             }
         }
     }
-    if (kept + unsaved.size() == 0) return;
+    if (kept == 0 && unsaved.empty()) return;
     tally = Finding{true, summary, std::to_string(kept) + " read-backs kept before any write, to put back at the end", true, true};
     if (!unsaved.empty()) {
         std::string names;
