@@ -39,7 +39,13 @@ constexpr int kMeasuredFrom = 5;
 constexpr long long kLeakPerLoad = 64 * 1024;
 // AddressSanitizer keeps memory of its own for each library loaded: under
 // it, only the handles tell.
-#ifdef __SANITIZE_ADDRESS__
+// (GCC says so with __SANITIZE_ADDRESS__, clang 14 with __has_feature.)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FICTIF_PROBE_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(FICTIF_PROBE_UNDER_ASAN)
 constexpr bool kMemoryTells = false;
 #else
 constexpr bool kMemoryTells = true;
