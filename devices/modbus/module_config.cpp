@@ -133,7 +133,14 @@ public:
         else if (l.key == "baud") set_int(link.baud, 50, 4000000);
         else if (l.key == "data_bits") set_int(link.data_bits, 5, 8);
         else if (l.key == "stop_bits") set_int(link.stop_bits, 1, 2);
-        else if (l.key == "unit") set_int(link.unit, 0, 255);
+        else if (l.key == "unit") {
+            // The protocol's unit ids: 1 to 247, 0 to broadcast, 255 for
+            // "the gateway itself" over TCP.
+            if (const auto v = integer(l, 0, 255)) {
+                if (*v > 247 && *v < 255) problem(l.line, l.key, std::to_string(*v), " is no unit id (0 to 247, or 255)");
+                else link.unit = static_cast<int>(*v);
+            }
+        }
         else if (l.key == "timeout_ms") set_int(link.timeout_ms, 1, 60000);
         else if (l.key == "hold_off_ms") set_int(link.hold_off_ms, 0, 3600000);
     }

@@ -194,6 +194,7 @@ TEST(ModuleConfig, NamesTheLineOfEachFault)
         {"[device]\nparity = mark\n", "bench3.ini:2: parity: unknown parity 'mark' (none, even or odd)"},
         {"[device]\nport = 0\n", "bench3.ini:2: port: 0 is out of range (1 to 65535)"},
         {"[device]\nunit = 256\n", "bench3.ini:2: unit: 256 is out of range (0 to 255)"},
+        {"[device]\nunit = 250\n", "bench3.ini:2: unit: 250 is no unit id (0 to 247, or 255)"},
         {"[device]\ntimeout_ms = 0\n", "bench3.ini:2: timeout_ms: 0 is out of range (1 to 60000)"},
     };
     for (const auto& c : cases) {
