@@ -61,15 +61,17 @@ def main():
     os.makedirs(args.work, exist_ok=True)
     pid_file = os.path.join(args.work, "server.pid")
 
+    # A server a run left behind (stopped before its cleanup) is ended
+    # first, so that a new start never leaves one running.
+    if os.path.exists(pid_file):
+        with open(pid_file, encoding="utf-8") as f:
+            pid = int(f.read())
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        os.remove(pid_file)
     if args.action == "stop":
-        if os.path.exists(pid_file):
-            with open(pid_file, encoding="utf-8") as f:
-                pid = int(f.read())
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            os.remove(pid_file)
         if os.path.exists(args.ini):
             os.remove(args.ini)
         return 0
