@@ -171,7 +171,11 @@ int tcp_read(std::intptr_t handle, char* buffer, std::size_t size, std::int64_t 
 {
     const auto socket = static_cast<Socket>(handle);
     for (;;) {
-        const auto got = recv(socket, buffer, static_cast<int>(size), 0);
+#ifdef _WIN32
+        const int got = recv(socket, buffer, static_cast<int>(size), 0);
+#else
+        const auto got = recv(socket, buffer, size, 0);
+#endif
         if (got > 0) return static_cast<int>(got);
         if (got == 0) return -1;  // the peer closed
         if (!would_block()) return -1;
