@@ -12,7 +12,7 @@ packages=(
   wine wine64 wine32:i386
   fpc-source-3.2.2
   librsvg2-bin tmux ccache
-  dpkg-dev libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio socat libserialport-dev
+  dpkg-dev pkg-config libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio socat libserialport-dev
 )
 
 # The i386 Free Pascal compiler, for the Pascal host test. Installing its
