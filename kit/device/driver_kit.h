@@ -75,6 +75,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "most_channels.h"
 #include "driver_folder.h"
 
 #include "../settings/settings.h"
@@ -103,6 +104,8 @@ struct NameTable {
 template <std::size_t... Sizes>
 constexpr auto names(const char (&... texts)[Sizes])
 {
+    static_assert(sizeof...(Sizes) <= kMostChannelsPerKind,
+                  "names(): more channels of one kind than a host looks for (kMostChannelsPerKind)");
     constexpr std::size_t capacity = std::max({std::size_t{1}, Sizes...});
     NameTable<sizeof...(Sizes), capacity> table{};
     std::size_t channel = 0;

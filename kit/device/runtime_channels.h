@@ -24,15 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "most_channels.h"
+
 namespace fictif::kit {
 
 // The kinds of channel, in the order of the interface's name operations.
 enum class Kind { analog_input, analog_output, binary_input, relay };
 inline constexpr int kKindCount = 4;
-
-// The most channels of one kind a description may give: what a host (and
-// the probe) looks for.
-inline constexpr int kMostChannelsPerKind = 256;
 
 // What the device says of itself, in UTF-8: names of each kind's channels
 // (channel 0 first; their number is the count), title and detail.

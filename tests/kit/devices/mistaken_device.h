@@ -14,7 +14,15 @@ struct Device {
     static constexpr auto analog_input_names = fictif::kit::names("ea 0");
     static constexpr auto analog_output_names = fictif::kit::names("sa 0");
     static constexpr auto binary_input_names = fictif::kit::names();
+#if defined(MISTAKE_too_many_relays)
+    // 257 relays, one more than a host looks for.
+#define RELAYS_4 "r", "r", "r", "r"
+#define RELAYS_16 RELAYS_4, RELAYS_4, RELAYS_4, RELAYS_4
+#define RELAYS_64 RELAYS_16, RELAYS_16, RELAYS_16, RELAYS_16
+    static constexpr auto relay_names = fictif::kit::names(RELAYS_64, RELAYS_64, RELAYS_64, RELAYS_64, "r");
+#else
     static constexpr auto relay_names = fictif::kit::names();
+#endif
 
 #if defined(MISTAKE_ea_return)
     static double ea(int) { return 0; }
