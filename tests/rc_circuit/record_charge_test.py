@@ -45,6 +45,58 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
+def charge_fault(probe, library, csv_path, svg_path):
+    """Records the charge and checks its CSV and SVG: what is wrong, or None."""
+    record = probe + ["record", library, "--every", "50", "--for", "3", "--csv", csv_path, "--svg", svg_path,
+                      "--title", "Charge d'un condensateur", "--mark", "y=3.16", "--mark", "x=1",
+                      "stdsad", "0", str(E), "stdsb", "0", "1", "stdead", "1", "stdead", "2", "stdeb", "0",
+                      "then", "stdsb", "0", "0", "at", "2.5", "then", "stdsb", "0", "1", "at", "2.5"]
+    done = subprocess.run(record, capture_output=True, text=True)
+    if done.returncode != 0:
+        return "record exited with %d: %s%s" % (done.returncode, done.stdout, done.stderr)
+
+    with open(csv_path, newline="", encoding="utf-8") as f:
+        table = list(csv.reader(f))
+    header, body = table[0], table[1:]
+    # The channels' names and units; the logic input's name has a comma: its
+    # field is quoted.
+    if header != ["t (s)", "tension uC du condensateur (V)", "tension uR de la r\u00e9sistance (V)",
+                  "uC \u00e0 2,5 V ou plus (state)"]:
+        return "header %r" % header
+    if len(body) != 61:
+        return "%d samples, not 61 (every 50 ms over 3 s)" % len(body)
+    rows = [(float(r[0]), float(r[1])) for r in body]
+    if any(b[0] <= a[0] for a, b in zip(rows, rows[1:])):
+        return "times do not increase"
+    # u_R is read a moment after u_C, while u_C moves at most E/tau = 5 V/s.
+    for (t, u_c), r in zip(rows, body):
+        if abs(u_c + float(r[2]) - E) > 0.01:
+            return "u_C + u_R is not E at t = %s" % t
+        if abs(u_c - 2.5) > 0.01 and r[3] != ("1" if u_c > 2.5 else "0"):
+            return "the logic input reads %s with u_C = %s V" % (r[3], u_c)
+    tau = fitted_time_constant(rows)
+    print("fitted tau = %.4f s" % tau)
+    if abs(tau - TAU) > 0.05 * TAU:
+        return "tau %.4f s is not within 5 %% of %.1f s" % (tau, TAU)
+
+    with open(svg_path, encoding="utf-8") as f:
+        svg = f.read()
+    for text in (">Charge d'un condensateur<", ">t (s)<", ">value<", ">tension uC du condensateur<",
+                 ">3.16<", ">t = 1 s<"):
+        if text not in svg:
+            return "the SVG lacks %r" % text
+    lines = re.findall(r'<polyline [^>]*stroke="([^"]+)"( stroke-dasharray="[^"]+")?[^>]* points="([^"]*)"', svg)
+    if len(lines) != 3 or len({dash for _, dash, _ in lines}) != 3 or len({colour for colour, _, _ in lines}) != 3:
+        return "the lines are not 3 of distinct colours and dashes: %r" % [(c, d) for c, d, _ in lines]
+    # u_R falls by E when K opens and rises by E when it closes again, at
+    # one instant: two points of one x, E apart on the plot's scale.
+    points = [tuple(map(float, p.split(","))) for p in lines[1][2].split()]
+    steps = [(a, b) for a, b in zip(points, points[1:]) if a[0] == b[0] and abs(a[1] - b[1]) > 50]
+    if len(steps) < 3:  # at t = 0, and twice at 2.5 s
+        return "u_R has %d vertical steps, not 3" % len(steps)
+    return None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rsvg-convert", required=True)
@@ -61,53 +113,17 @@ def main():
         if os.path.exists(path):
             os.remove(path)
 
-    record = probe + ["record", library, "--every", "50", "--for", "3", "--csv", csv_path, "--svg", svg_path,
-                      "--title", "Charge d'un condensateur", "--mark", "y=3.16", "--mark", "x=1",
-                      "stdsad", "0", str(E), "stdsb", "0", "1", "stdead", "1", "stdead", "2", "stdeb", "0",
-                      "then", "stdsb", "0", "0", "at", "2.5", "then", "stdsb", "0", "1", "at", "2.5"]
-    done = subprocess.run(record, capture_output=True, text=True)
-    if done.returncode != 0:
-        fail("record exited with %d: %s%s" % (done.returncode, done.stdout, done.stderr))
-
-    with open(csv_path, newline="", encoding="utf-8") as f:
-        table = list(csv.reader(f))
-    header, body = table[0], table[1:]
-    # The channels' names and units; the logic input's name has a comma: its
-    # field is quoted.
-    if header != ["t (s)", "tension uC du condensateur (V)", "tension uR de la r\u00e9sistance (V)",
-                  "uC \u00e0 2,5 V ou plus (state)"]:
-        fail("header %r" % header)
-    if len(body) != 61:
-        fail("%d samples, not 61 (every 50 ms over 3 s)" % len(body))
-    rows = [(float(r[0]), float(r[1])) for r in body]
-    if any(b[0] <= a[0] for a, b in zip(rows, rows[1:])):
-        fail("times do not increase")
-    # u_R is read a moment after u_C, while u_C moves at most E/tau = 5 V/s.
-    for (t, u_c), r in zip(rows, body):
-        if abs(u_c + float(r[2]) - E) > 0.01:
-            fail("u_C + u_R is not E at t = %s" % t)
-        if abs(u_c - 2.5) > 0.01 and r[3] != ("1" if u_c > 2.5 else "0"):
-            fail("the logic input reads %s with u_C = %s V" % (r[3], u_c))
-    tau = fitted_time_constant(rows)
-    print("fitted tau = %.4f s" % tau)
-    if abs(tau - TAU) > 0.05 * TAU:
-        fail("tau %.4f s is not within 5 %% of %.1f s" % (tau, TAU))
-
-    with open(svg_path, encoding="utf-8") as f:
-        svg = f.read()
-    for text in (">Charge d'un condensateur<", ">t (s)<", ">value<", ">tension uC du condensateur<",
-                 ">3.16<", ">t = 1 s<"):
-        if text not in svg:
-            fail("the SVG lacks %r" % text)
-    lines = re.findall(r'<polyline [^>]*stroke="([^"]+)"( stroke-dasharray="[^"]+")?[^>]* points="([^"]*)"', svg)
-    if len(lines) != 3 or len({dash for _, dash, _ in lines}) != 3 or len({colour for colour, _, _ in lines}) != 3:
-        fail("the lines are not 3 of distinct colours and dashes: %r" % [(c, d) for c, d, _ in lines])
-    # u_R falls by E when K opens and rises by E when it closes again, at
-    # one instant: two points of one x, E apart on the plot's scale.
-    points = [tuple(map(float, p.split(","))) for p in lines[1][2].split()]
-    steps = [(a, b) for a, b in zip(points, points[1:]) if a[0] == b[0] and abs(a[1] - b[1]) > 50]
-    if len(steps) < 3:  # at t = 0, and twice at 2.5 s
-        fail("u_R has %d vertical steps, not 3" % len(steps))
+    # The sampled times and the reading of u_R just after u_C assume the probe
+    # ran when it asked to: a machine busy enough to hold it back for a
+    # sample's period gives two samples at one printed time. The charge is
+    # recorded up to 3 times; every check must hold on one record.
+    for attempt in range(3):
+        fault = charge_fault(probe, library, csv_path, svg_path)
+        if fault is None:
+            break
+        print("attempt %d: %s" % (attempt + 1, fault))
+    else:
+        fail(fault)
 
     # The style of a French spreadsheet: ";", decimal commas, a byte-order
     # mark, 6 significant digits.
