@@ -5,6 +5,10 @@
 # no REJECT regex may.
 execute_process(COMMAND ${COMMAND} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
 set(all "${out}${err}")
+# Wine's client may report a broken link to its server as it exits, on a
+# line of its own: that is the test machine's noise, not the program's
+# output, and it would break an expectation anchored at the end.
+string(REGEX REPLACE "\n?wine client error:[^\n]*" "" all "${all}")
 set(problems "")
 if(NOT rc STREQUAL "${EXPECT_EXIT}")
   string(APPEND problems "exit status ${rc}, expected ${EXPECT_EXIT}\n")
