@@ -13,7 +13,9 @@
 
 namespace {
 
-struct Spec {
+// One printf-style directive of a format text: its flags, width,
+// precision, argument size and conversion letter.
+struct Directive {
     bool left = false, plus = false, space = false, alternate = false, zero = false;
     int width = 0;
     int precision = -1;
@@ -23,7 +25,7 @@ struct Spec {
 
 // Pads `body` (after its sign or 0x prefix, `prefix` characters) to the
 // width, with zeros where the format asks for them.
-void pad(std::string& out, const std::string& body, std::size_t prefix, const Spec& s, bool zeros_allowed)
+void pad(std::string& out, const std::string& body, std::size_t prefix, const Directive& s, bool zeros_allowed)
 {
     const std::size_t width = s.width > 0 ? static_cast<std::size_t>(s.width) : 0;
     if (body.size() >= width) {
@@ -51,7 +53,7 @@ std::string joined(const std::string& sign, const std::string& text)
     return body;
 }
 
-void format_integer(std::string& out, const Spec& s, std::int64_t value)
+void format_integer(std::string& out, const Directive& s, std::int64_t value)
 {
     const char c = s.conversion;
     const bool is_signed = c == 'd' || c == 'i';
@@ -84,7 +86,7 @@ void format_integer(std::string& out, const Spec& s, std::int64_t value)
     pad(out, joined(sign, text), sign.size(), s, s.precision < 0);
 }
 
-void format_float(std::string& out, const Spec& s, double value)
+void format_float(std::string& out, const Directive& s, double value)
 {
     const char c = s.conversion;
     const bool upper = c == 'E' || c == 'F' || c == 'G' || c == 'A';
@@ -134,7 +136,7 @@ void format_float(std::string& out, const Spec& s, double value)
 // The conversion at format[i] (after its '%'), into `out`; the index after it.
 std::size_t convert(std::string& out, const char* format, std::size_t i, va_list& args)
 {
-    Spec s;
+    Directive s;
     for (;; ++i) {
         const char f = format[i];
         if (f == '-') s.left = true;
@@ -178,7 +180,7 @@ std::size_t convert(std::string& out, const char* format, std::size_t i, va_list
         break;
     }
     case 'p': {
-        Spec hex = s;
+        Directive hex = s;
         hex.conversion = 'x';
         hex.alternate = true;
         const auto address = reinterpret_cast<std::uintptr_t>(va_arg(args, void*));
