@@ -1,6 +1,7 @@
 // The link's clock: the system's monotonic clock, in its own ticks, read
 // in tens of nanoseconds (QueryPerformanceCounter, clock_gettime's vDSO).
 #include "link.h"
+#include "monotonic_ticks.h"
 #include "transport.h"
 
 #ifdef _WIN32
@@ -32,15 +33,7 @@ std::int64_t frequency()
 
 std::int64_t link_clock()
 {
-#ifdef _WIN32
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-#else
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-#endif
+    return monotonic_ticks();
 }
 
 std::int64_t link_ticks_of_ms(int ms)

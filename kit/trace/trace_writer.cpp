@@ -15,6 +15,7 @@
 #include "declared_settings.h"
 #include "driver_file.h"
 #include "lock.h"
+#include "monotonic_ticks.h"
 #include "settings.h"
 #include "trace.h"
 #include "trace_text.h"
@@ -60,15 +61,7 @@ bool writer_joinable = false;
 
 std::int64_t now_ticks()
 {
-#ifdef _WIN32
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-#else
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-#endif
+    return monotonic_ticks();
 }
 
 // Ticks as microseconds.
