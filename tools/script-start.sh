@@ -5,12 +5,12 @@
 tools/setup.sh
 
 # Every compile of a first configure goes through ccache, with its cache in
-# build/ccache. The driver projects that the tests generate compile the
+# build/ccache (or CCACHE_DIR, to share one cache between checkouts). The driver projects that the tests generate compile the
 # same installed kit and probe, each in a folder of its own at the same
 # depth: with paths taken relative to the checkout and the working folder
 # left out of the hash, the second and later projects of a target find
 # those objects cached.
-export CCACHE_DIR="$PWD/build/ccache" CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/ccache}" CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
 . tools/wine-env.sh
 fictif_wine_start

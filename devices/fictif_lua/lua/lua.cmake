@@ -17,6 +17,9 @@ list(TRANSFORM lua_files APPEND .c)
 set(lua_device ${PROJECT_SOURCE_DIR}/devices/fictif_lua)
 add_library(fictif_lua_engine STATIC ${lua_files} ${lua_device}/script_engine.c ${lua_device}/script_helpers.c)
 target_include_directories(fictif_lua_engine SYSTEM PUBLIC ${FICTIF_LUA_SOURCE_DIR})
+# Debian's luaconf.h includes lua5.4-deb-multiarch.h outside Windows; the
+# project gives its own, so that no -dev package of Lua is needed.
+target_include_directories(fictif_lua_engine SYSTEM PUBLIC ${lua_device}/lua)
 target_include_directories(fictif_lua_engine PUBLIC ${lua_device})
 target_compile_definitions(fictif_lua_engine PUBLIC LUA_USER_H="lua_numbers.h")
 set_target_properties(fictif_lua_engine PROPERTIES POSITION_INDEPENDENT_CODE ON C_VISIBILITY_PRESET hidden
