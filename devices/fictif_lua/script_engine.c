@@ -11,11 +11,8 @@
 #include "lauxlib.h"
 #include "lua.h"
 #include "lualib.h"
+#include "monotonic_ticks.h"
 #include "script_helpers.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 struct ScriptEngine {
     lua_State* L;
@@ -37,20 +34,6 @@ static const char* const kOperationNames[SCRIPT_OPERATION_COUNT] = {"ea", "ead",
                                                                     "eb", "sb", "rsb"};
 static const char* const kKindNames[SCRIPT_KIND_COUNT] = {"analog_inputs", "analog_outputs", "binary_inputs",
                                                           "relays"};
-
-double script_clock(void)
-{
-#ifdef _WIN32
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&count);
-    return (double)count.QuadPart / (double)frequency.QuadPart;
-#else
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
-#endif
-}
 
 static ScriptEngine* engine_of(lua_State* L)
 {
@@ -82,7 +65,7 @@ static void budget_hook(lua_State* L, lua_Debug* unused)
 {
     (void)unused;
     ScriptEngine* e = engine_of(L);
-    if (script_clock() <= e->deadline) return;
+    if (fictif_monotonic_seconds() <= e->deadline) return;
     lua_Debug here;
     if (lua_getstack(L, 0, &here) && lua_getinfo(L, "Sl", &here) && here.currentline > 0) {
         lua_pushfstring(L, "%s:%d: ", here.short_src, here.currentline);
@@ -131,7 +114,7 @@ static char* copy_text(const char* text, size_t n)
 static void close_state(ScriptEngine* e)
 {
     if (!e->L) return;
-    e->deadline = script_clock() + e->budget;
+    e->deadline = fictif_monotonic_seconds() + e->budget;
     lua_close(e->L);
     e->L = NULL;
     e->module = LUA_NOREF;
@@ -370,7 +353,7 @@ int script_load(ScriptEngine* e, const char* source, size_t length, const char* 
     }
     lua_State* L = e->L;
     lua_sethook(L, budget_hook, LUA_MASKCOUNT, 1000);
-    e->deadline = script_clock() + e->budget;
+    e->deadline = fictif_monotonic_seconds() + e->budget;
     lua_pushcfunction(L, open_sandbox);
     int status = lua_pcall(L, 0, 0, 0);
     if (status == LUA_OK) {
@@ -379,7 +362,7 @@ int script_load(ScriptEngine* e, const char* source, size_t length, const char* 
         lua_pushcfunction(L, run_and_check);
         status = luaL_loadbufferx(L, source, length, chunk_name, "t");
         if (status == LUA_OK) {
-            e->deadline = script_clock() + e->budget;
+            e->deadline = fictif_monotonic_seconds() + e->budget;
             status = lua_pcall(L, 1, 0, 0);
         }
     }
@@ -462,7 +445,7 @@ static int call_operation(lua_State* L)
 /* The protected call of call_operation, with its three arguments pushed. */
 static int call(ScriptEngine* e, lua_State* L)
 {
-    e->deadline = script_clock() + e->budget;
+    e->deadline = fictif_monotonic_seconds() + e->budget;
     const int status = lua_pcall(L, 3, 1, 0);
     if (status != LUA_OK) {
         fail(e, status);

@@ -53,9 +53,6 @@ int script_gives(const ScriptEngine* engine, int operation);
 int script_call_int(ScriptEngine* engine, int operation, int channel, int value, int* result);
 int script_call_double(ScriptEngine* engine, int operation, int channel, double value, double* result);
 
-/* Seconds on the monotonic clock, from an origin of its own. */
-double script_clock(void);
-
 #ifdef __cplusplus
 }
 #endif

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "lauxlib.h"
+#include "monotonic_ticks.h"
 #include "script_engine.h"
 
 typedef struct {
@@ -72,7 +73,7 @@ static Helpers* helpers_of(lua_State* L) { return (Helpers*)lua_touserdata(L, lu
 
 static int helper_now(lua_State* L)
 {
-    lua_pushnumber(L, script_clock() - helpers_of(L)->loaded_at);
+    lua_pushnumber(L, fictif_monotonic_seconds() - helpers_of(L)->loaded_at);
     return 1;
 }
 
@@ -139,7 +140,7 @@ void open_script_helpers(lua_State* L)
     const int table = lua_gettop(L);
     Helpers* h = (Helpers*)lua_newuserdatauv(L, sizeof(Helpers), 0);
     seed_with(h, 0);
-    h->loaded_at = script_clock();
+    h->loaded_at = fictif_monotonic_seconds();
     luaL_setfuncs(L, functions, 1);  /* each with the helpers' state */
     if (luaL_loadbufferx(L, kLuaHelpers, sizeof kLuaHelpers - 1, "=fictif", "t") != LUA_OK) lua_error(L);
     lua_pushvalue(L, table);

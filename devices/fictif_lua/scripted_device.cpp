@@ -14,6 +14,7 @@
 #include "driver_folder.h"
 #include "fp_environment.h"
 #include "lock.h"
+#include "monotonic_ticks.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -195,7 +196,7 @@ constinit std::atomic<double> next_read{0.0};  // when the file is next read, re
 
 const kit::Channels& channels()
 {
-    const double now = script_clock();
+    const double now = fictif::kit::monotonic_seconds();
     if (now >= next_read.load(std::memory_order_acquire)) {
         const kit::LockGuard hold(lock);
         // The script's code runs under the guard from the name operations too.

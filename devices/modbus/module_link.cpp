@@ -9,8 +9,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <time.h>
 #endif
 
 namespace modbus_device {
@@ -55,17 +53,6 @@ void trace(const Parts&... parts)
 bool is_exception(int error) { return error > MODBUS_ENOBASE && error <= MODBUS_ENOBASE + MODBUS_EXCEPTION_GATEWAY_TARGET; }
 
 }  // namespace
-
-std::int64_t monotonic_ms()
-{
-#ifdef _WIN32
-    return static_cast<std::int64_t>(GetTickCount64());
-#else
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-#endif
-}
 
 ModuleLink::~ModuleLink()
 {
@@ -117,7 +104,7 @@ void ModuleLink::fail()
     }
     const int hold_off = link_ ? link_->hold_off_ms : 1000;
     // 0 is "never held off": a hold-off that would end at 0 ends at 1.
-    const std::int64_t until = monotonic_ms() + hold_off;
+    const std::int64_t until = fictif::kit::monotonic_ms() + hold_off;
     held_off_until_.store(until == 0 ? 1 : until, std::memory_order_relaxed);
     trace("held off for ", std::to_string(hold_off), " ms");
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "module_config.h"
+#include "monotonic_ticks.h"
 
 typedef struct _modbus modbus_t;
 
@@ -37,9 +38,6 @@ struct Outcome {
     bool ok() const { return status == Status::done; }
 };
 
-// The milliseconds of the system's monotonic clock.
-std::int64_t monotonic_ms();
-
 class ModuleLink {
 public:
     constexpr ModuleLink() = default;
@@ -55,7 +53,7 @@ public:
     bool held_off() const
     {
         const std::int64_t until = held_off_until_.load(std::memory_order_relaxed);
-        return until != 0 && monotonic_ms() < until;
+        return until != 0 && fictif::kit::monotonic_ms() < until;
     }
 
     // `count` registers (1 or 2) from `address` of `table` (input or

@@ -12,7 +12,7 @@
 
 #include "converter.h"
 #include "lock.h"
-#include "monotonic_clock.h"
+#include "monotonic_ticks.h"
 #include "noise.h"
 
 namespace rc_circuit {
@@ -44,7 +44,7 @@ class Held : Guard {
 public:
     explicit Held(const Parameters& circuit) : circuit_(circuit) {}
 
-    const double now = monotonic_seconds();
+    const double now = fictif::kit::monotonic_seconds();
 
     double capacitor() const
     {

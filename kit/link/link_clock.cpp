@@ -1,35 +1,10 @@
-// The link's clock: the system's monotonic clock, in its own ticks, read
-// in tens of nanoseconds (QueryPerformanceCounter, clock_gettime's vDSO).
+// The link's clock: the kit's monotonic clock, in its own ticks, and the
+// milliseconds a deadline has left.
 #include "link.h"
 #include "monotonic_ticks.h"
 #include "transport.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <time.h>
-#endif
-
 namespace fictif::kit {
-namespace {
-
-#ifdef _WIN32
-std::int64_t frequency()
-{
-    // Fixed at boot: read once (racing first readers all read the same).
-    static std::atomic<std::int64_t> known{0};
-    std::int64_t f = known.load(std::memory_order_relaxed);
-    if (f == 0) {
-        LARGE_INTEGER value;
-        QueryPerformanceFrequency(&value);
-        f = value.QuadPart;
-        known.store(f, std::memory_order_relaxed);
-    }
-    return f;
-}
-#endif
-
-}  // namespace
 
 std::int64_t link_clock()
 {
@@ -38,11 +13,7 @@ std::int64_t link_clock()
 
 std::int64_t link_ticks_of_ms(int ms)
 {
-#ifdef _WIN32
-    return frequency() / 1000 * ms;
-#else
-    return static_cast<std::int64_t>(ms) * 1000000;
-#endif
+    return monotonic_ticks_per_second() / 1000 * ms;
 }
 
 int ms_until(std::int64_t deadline)

@@ -48,8 +48,7 @@ bool stopping = false;
 
 // The clock: microseconds since 1970 and a monotonic tick.
 #ifdef _WIN32
-LARGE_INTEGER tick_frequency;
-LARGE_INTEGER start_tick;
+std::int64_t start_tick;
 std::uint64_t start_micros;  // the wall clock at start_tick
 DWORD no_answer_slot = TLS_OUT_OF_INDEXES;
 HMODULE self_module;
@@ -67,18 +66,14 @@ std::int64_t now_ticks()
 // Ticks as microseconds.
 std::uint64_t micros_of(std::int64_t ticks)
 {
-#ifdef _WIN32
-    const auto t = static_cast<std::uint64_t>(ticks), f = static_cast<std::uint64_t>(tick_frequency.QuadPart);
+    const auto t = static_cast<std::uint64_t>(ticks), f = static_cast<std::uint64_t>(monotonic_ticks_per_second());
     return t / f * 1000000 + t % f * 1000000 / f;
-#else
-    return static_cast<std::uint64_t>(ticks) / 1000;
-#endif
 }
 
 std::uint64_t wall_micros()
 {
 #ifdef _WIN32
-    return start_micros + micros_of(now_ticks() - start_tick.QuadPart);
+    return start_micros + micros_of(now_ticks() - start_tick);
 #else
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -287,10 +282,9 @@ void decide()
         return;
     }
 #ifdef _WIN32
-    QueryPerformanceFrequency(&tick_frequency);
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    QueryPerformanceCounter(&start_tick);
+    start_tick = now_ticks();
     const std::uint64_t hundreds = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime);
     start_micros = hundreds / 10 - 11644473600ull * 1000000;  // from 1601 to 1970
     no_answer_slot = TlsAlloc();

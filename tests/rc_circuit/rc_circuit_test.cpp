@@ -15,12 +15,13 @@
 
 #include "dynamic_library.h"
 #include "fictif.h"
-#include "monotonic_clock.h"
+#include "monotonic_ticks.h"
 #include "rc_model.h"
 
 namespace {
 
 using fictif::host::DynamicLibrary;
+using fictif::kit::monotonic_seconds;
 using Read = double(FICTIF_STDCALL*)(int);
 using ReadInt = int(FICTIF_STDCALL*)(int);
 using Write = double(FICTIF_STDCALL*)(int, double);

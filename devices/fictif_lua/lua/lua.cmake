@@ -21,6 +21,8 @@ target_include_directories(fictif_lua_engine SYSTEM PUBLIC ${FICTIF_LUA_SOURCE_D
 # project gives its own, so that no -dev package of Lua is needed.
 target_include_directories(fictif_lua_engine SYSTEM PUBLIC ${lua_device}/lua)
 target_include_directories(fictif_lua_engine PUBLIC ${lua_device})
+# The kit's monotonic clock, which the time budget reads.
+target_include_directories(fictif_lua_engine PRIVATE ${FICTIF_KIT_DIR}/device)
 target_compile_definitions(fictif_lua_engine PUBLIC LUA_USER_H="lua_numbers.h")
 set_target_properties(fictif_lua_engine PROPERTIES POSITION_INDEPENDENT_CODE ON C_VISIBILITY_PRESET hidden
   C_STANDARD 99 C_EXTENSIONS ON)
