@@ -1,3 +1,4 @@
+// The benchmarked operations and their baselines, bound by name from the loaded libraries.
 #include "cases.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// Reads the benchmark programs' shared command line.
 #include "options.h"
 
 #include <cstring>

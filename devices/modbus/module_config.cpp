@@ -1,3 +1,4 @@
+// Reads a Modbus module's settings file into a ModuleConfig, with a fault for each line it refuses.
 #include "module_config.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The Modbus device's operations: each channel's call, answered through the module link.
 #include "module_device.h"
 
 #include <atomic>

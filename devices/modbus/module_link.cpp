@@ -1,3 +1,4 @@
+// The module link over libmodbus: connecting, the requests, and the hold-off after a failure.
 #include "module_link.h"
 
 #include <cerrno>

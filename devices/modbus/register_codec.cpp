@@ -1,3 +1,4 @@
+// Register values decoded and encoded by type and word order, and scaled to the host's value.
 #include "register_codec.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// Reads the circuit's parameters from its settings file, once, at first use.
 #include "parameters.h"
 
 #include "settings.h"

@@ -1,3 +1,4 @@
+// Reading and writing the differential corpus's lines.
 #include "corpus_file.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The float sweep's chunks, their texts and digests.
 #include "float_sweep.h"
 
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// The C library's answers for a text, the reference the text flavour is compared with.
 #include "text_oracle.h"
 
 #include <climits>

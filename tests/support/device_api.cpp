@@ -1,3 +1,4 @@
+// Binds a loaded library's operations by export name, under each name a host may use.
 #include "device_api.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The Appareil fictif's expected answers, from its description.
 #include "device_model.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Walks a PE file's export and import directories.
 #include "pe_image.h"
 
 #include <algorithm>

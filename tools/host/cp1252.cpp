@@ -1,3 +1,4 @@
+// Windows-1252 texts as UTF-8, and their width on a terminal.
 #include "cp1252.h"
 
 namespace fictif::host {

@@ -1,3 +1,4 @@
+// Loading a library by UTF-8 path and resolving its exports by name, on Windows and elsewhere.
 #include "dynamic_library.h"
 
 #include <system_error>

@@ -1,3 +1,4 @@
+// Reads the version resource of a library file.
 #include "file_version.h"
 
 #include "dynamic_library.h"

@@ -1,3 +1,4 @@
+// Catching the floating-point exceptions a driver call raises under a host's unmasked settings.
 #include "fp_traps.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The interface's export names and the signature each name gives.
 #include "interface_catalogue.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Calls an export with the signature its name gives.
 #include "invoke.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// The words a hand-written call passes, and the calling-convention fault it shows.
 #include "measured_call.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Reads the import table of a Windows library file.
 #include "pe_imports.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Reading a text at an untrusted address without crashing.
 #include "safe_read.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The check's state written as the text one worker hands the next, and read back.
 #include "check/check_state.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The check's shared machinery: the numbered, timed calls and the findings.
 #include "check/checker.h"
 
 #include <algorithm>

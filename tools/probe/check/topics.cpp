@@ -1,3 +1,4 @@
+// The table of the check's topics, in order.
 #include "check/topics.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// fictif-probe call: one or more calls of exports by name, each answer printed.
 #include <deque>
 
 #include "commands/number_words.h"

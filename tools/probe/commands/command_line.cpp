@@ -1,3 +1,4 @@
+// The command line as UTF-8 words, from the wide command line on Windows.
 #include "commands/command_line.h"
 
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+// Strict reading of command-line numbers.
 #include "commands/number_words.h"
 
 #include <charconv>

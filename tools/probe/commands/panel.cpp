@@ -1,3 +1,4 @@
+// fictif-probe show: the device panel, as a table or as JSON.
 #include "commands/panel.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reads the unit and range a channel's name ends with.
 #include "driver/channel_scale.h"
 
 #include "commands/number_words.h"

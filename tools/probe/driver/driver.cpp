@@ -1,3 +1,4 @@
+// The probe's driver: the library opened, and calls by export name.
 #include "driver/driver.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// How the probe writes numbers, answers, calls, findings and JSON.
 #include "driver/format.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The worker's side of isolation: its reports, each call's watchdog, and the report of a crash.
 #include "isolation/isolation.h"
 
 #include <algorithm>

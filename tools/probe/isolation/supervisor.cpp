@@ -1,3 +1,4 @@
+// Runs a worker process, gathers its reports, and ends it when it stops answering.
 #include "isolation/supervisor.h"
 
 #include <algorithm>

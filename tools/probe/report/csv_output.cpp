@@ -1,3 +1,4 @@
+// Writes a recording as CSV, in the style asked for.
 #include <cmath>
 #include <cstdio>
 

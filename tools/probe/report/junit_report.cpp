@@ -1,3 +1,4 @@
+// Writes the check's findings as a JUnit XML report.
 #include "report/junit_report.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// Writing the probe's UTF-8 text to a console, a pipe or a file.
 #include "terminal/console_stream.h"
 
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+// The watch command's terminal: raw keys, redraws, and the restore on exit.
 #include "terminal/terminal.h"
 
 #include <atomic>

@@ -1,0 +1,32 @@
+# Every source file of the tree opens (after a #! line) with a comment that
+# says what it is for, so that a reader meets its purpose before its code.
+# cmake -DROOT=<source folder> -P source_files_open_with_a_comment.cmake
+set(patterns "")
+foreach(folder bench cmake devices examples kit tests tools)
+  foreach(ending c cpp h py cmake sh)
+    list(APPEND patterns ${ROOT}/${folder}/*.${ending})
+  endforeach()
+  list(APPEND patterns ${ROOT}/${folder}/CMakeLists.txt)
+endforeach()
+file(GLOB_RECURSE files LIST_DIRECTORIES false ${patterns})
+list(APPEND files ${ROOT}/CMakeLists.txt)
+set(bare "")
+foreach(file IN LISTS files)
+  file(READ ${file} start LIMIT 400)
+  string(REGEX REPLACE "^#![^\n]*\n" "" start "${start}")
+  string(REGEX MATCH "^[^\n]*" first "${start}")
+  # A comment: // or /* in C and C++, # (not #include, #ifndef ...) in
+  # CMake, Python and shell, or a Python docstring.
+  if(NOT first MATCHES "^(//|/\\*|# |#$|\"\"\")")
+    file(RELATIVE_PATH shown ${ROOT} ${file})
+    list(APPEND bare "${shown}: ${first}")
+  endif()
+endforeach()
+list(LENGTH files count)
+if(count LESS 100)
+  message(FATAL_ERROR "only ${count} source files under ${ROOT}: is ROOT the source folder?")
+endif()
+if(bare)
+  list(JOIN bare "\n  " shown)
+  message(FATAL_ERROR "these files open with no comment saying what they are for:\n  ${shown}")
+endif()
