@@ -17,9 +17,10 @@ if(WIN32)
 endif()
 # The licence, and the notice of fast_float, which every driver compiles in.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/fictif)
-# The README's picture, and the RC charge's lab sheet with its schematic.
-install(FILES ${PROJECT_SOURCE_DIR}/docs/rc_charge.svg ${PROJECT_SOURCE_DIR}/docs/lab-sheet-rc.md
-  ${PROJECT_SOURCE_DIR}/docs/rc_schematic.svg DESTINATION share/doc/fictif/docs)
+# The guides the README links to, with their pictures and the RC charge's
+# lab sheet, in the same place relative to the README as in the sources.
+file(GLOB guides ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.svg)
+install(FILES ${guides} DESTINATION share/doc/fictif/docs)
 install(FILES ${FICTIF_FAST_FLOAT_NOTICE} DESTINATION share/doc/fictif RENAME fast_float-copyright)
 # The notice of libmodbus, which the Modbus driver links.
 install(FILES ${FICTIF_LIBMODBUS_NOTICE} DESTINATION share/doc/fictif RENAME libmodbus-copyright)

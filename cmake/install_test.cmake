@@ -14,6 +14,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
 foreach(file include/fictif.h bin/${PROBE} ${LIBRARY} share/doc/fictif/README.md share/doc/fictif/LICENSE
+             share/doc/fictif/docs/teaching.md share/doc/fictif/docs/probe.md share/doc/fictif/docs/rc_charge.svg
              share/doc/fictif/fast_float-copyright share/doc/fictif/libmodbus-copyright
              share/doc/fictif/examples/python/fictif.py ${DEVICE_FILES})
   if(NOT EXISTS "${PREFIX}/${file}")

@@ -50,7 +50,7 @@ say = lines.append
 
 say("# Benchmark results\n")
 say("Made by `tools/bench_table.py` from the newest results in `results/`; the")
-say("README's performance section says how they are measured.\n")
+say("guide `docs/performance.md` says how they are measured.\n")
 for t in targets:
     say(f"- {t}: measured {timed[t][0]} on {timed[t][1]['cpu']}, one core, ns per call.")
 if instr:

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""The README's commands, typed as a reader types them: every `sh` block
-runs in the project's folder (a scratch folder that links the project's
+"""The commands of the README and of the guides (docs/*.md), typed as a
+reader types them: every `sh` block, file by file (the README first, then
+the guides in the order of their names), runs in the project's folder (a scratch folder that links the project's
 top-level entries, so that what a command writes lands there), with a
 home folder of its own, and must exit with status 0 within a minute.
 
-A block is not run when the line before its fence says why:
+A block is not run only when the line before its fence says why:
     <!-- not run: needs the instrument attached -->
-or when the paragraph before it says the block needs hardware, an
-instrument or a device attached. Each block's fate is printed.
+Each block's fate is printed.
 
 usage: readme_commands_test.py --root PROJECT [--work DIR]
 """
@@ -19,7 +19,6 @@ import subprocess
 import sys
 
 NOT_RUN = re.compile(r"<!--\s*not run:\s*(.*?)\s*-->")
-NEEDS_HARDWARE = re.compile(r"\b(hardware|instrument|device attached|with its device)\b", re.I)
 
 
 def blocks(readme):
@@ -32,22 +31,11 @@ def blocks(readme):
             i += 1
             continue
         start = i
-        end = next((k for k in range(i + 1, len(lines)) if lines[k].startswith("```")), len(lines))
+        end = next((k for k in range(i + 1, len(lines)) if lines[k].strip().startswith("```")), len(lines))
         reason = None
         before = lines[start - 1] if start > 0 else ""
         if NOT_RUN.search(before):
             reason = NOT_RUN.search(before).group(1)
-        else:
-            # The paragraph just before the block.
-            k = start - 1
-            while k >= 0 and not lines[k].strip():
-                k -= 1
-            paragraph = []
-            while k >= 0 and lines[k].strip() and not lines[k].startswith("```"):
-                paragraph.insert(0, lines[k])
-                k -= 1
-            if NEEDS_HARDWARE.search(" ".join(paragraph)):
-                reason = "needs hardware, the paragraph before it says"
         found.append((start + 1, reason, "\n".join(lines[start + 1:end])))
         i = end + 1
     return found
@@ -68,16 +56,20 @@ def main():
         if not entry.startswith("."):
             os.symlink(os.path.join(root, entry), os.path.join(place, entry))
 
-    with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
-        found = blocks(f.read())
+    guides = sorted(os.path.join("docs", name) for name in os.listdir(os.path.join(root, "docs"))
+                    if name.endswith(".md"))
+    found = []
+    for document in ["README.md"] + guides:
+        with open(os.path.join(root, document), encoding="utf-8") as f:
+            found += [(document, line, reason, text) for line, reason, text in blocks(f.read())]
     if not found:
-        print("FAIL: no sh block in the README")
+        print("FAIL: no sh block in the README or the guides")
         sys.exit(1)
     failed = ran = 0
     environment = dict(os.environ, HOME=home)
-    for line, reason, text in found:
+    for document, line, reason, text in found:
         if reason:
-            print("line %d: not run (%s)" % (line, reason))
+            print("%s:%d: not run (%s)" % (document, line, reason))
             continue
         ran += 1
         try:
@@ -88,10 +80,11 @@ def main():
         except subprocess.TimeoutExpired:
             status, output = "no end within 60 s", ""
         if status == 0:
-            print("line %d: ok" % line)
+            print("%s:%d: ok" % (document, line))
         else:
             failed += 1
-            print("FAIL line %d: exit status %s\n--- block:\n%s\n--- output:\n%s" % (line, status, text, output[-3000:]))
+            print("FAIL %s:%d: exit status %s\n--- block:\n%s\n--- output:\n%s"
+                  % (document, line, status, text, output[-3000:]))
     print("%d blocks run, %d failed, %d not run" % (ran, failed, len(found) - ran))
     if failed or not ran:
         sys.exit(1)
