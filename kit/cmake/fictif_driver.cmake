@@ -91,6 +91,7 @@ function(fictif_add_kit_support)
     ${FICTIF_KIT_DIR}/settings/ini_reader.cpp
     ${FICTIF_KIT_DIR}/settings/settings.cpp
     ${FICTIF_KIT_DIR}/settings/settings_file.cpp
+    ${FICTIF_KIT_DIR}/trace/exact_text.cpp
     ${FICTIF_KIT_DIR}/trace/trace_text.cpp
     ${FICTIF_KIT_DIR}/trace/trace_writer.cpp)
   if(WIN32)
@@ -103,9 +104,14 @@ function(fictif_add_kit_support)
   # The settings are read once: compiled for size.
   set_source_files_properties(${FICTIF_KIT_DIR}/settings/ini_reader.cpp ${FICTIF_KIT_DIR}/settings/settings.cpp
     ${FICTIF_KIT_DIR}/settings/settings_file.cpp ${FICTIF_KIT_DIR}/settings/driver_file.cpp
-    ${FICTIF_KIT_DIR}/trace/trace_text.cpp
+    ${FICTIF_KIT_DIR}/trace/trace_text.cpp ${FICTIF_KIT_DIR}/trace/exact_text.cpp
     TARGET_DIRECTORY fictif_kit_support PROPERTIES COMPILE_OPTIONS -Os)
   target_link_libraries(fictif_kit_support PRIVATE ${CMAKE_DL_LIBS})
+  # The trace reads its exact numbers back with the kit's number code.
+  if(NOT TARGET fictif_kit_numbers)
+    fictif_add_kit_numbers()
+  endif()
+  target_link_libraries(fictif_kit_support PUBLIC fictif_kit_numbers)
   target_compile_options(fictif_kit_support PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
   set_target_properties(fictif_kit_support PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden)
   fictif_kit_target_options(fictif_kit_support)

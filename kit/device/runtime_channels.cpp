@@ -2,6 +2,8 @@
 // texts to the interface's Windows-1252.
 #include "runtime_channels.h"
 
+#include "cp1252_table.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <set>
@@ -9,22 +11,10 @@
 namespace fictif::kit {
 namespace {
 
-// The code points of bytes 0x80..0x9F, 0 where the code page has none; the
-// rest of the code page is Latin-1.
-constexpr char32_t kHighBytes[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
 char cp1252_byte(char32_t cp)
 {
-    if ((cp >= 1 && cp < 0x80) || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-    for (int i = 0; i < 32; ++i) {
-        if (kHighBytes[i] != 0 && kHighBytes[i] == cp) return static_cast<char>(0x80 + i);
-    }
-    return '?';
+    const unsigned char byte = cp1252_byte_of(cp);
+    return byte != 0 ? static_cast<char>(byte) : '?';
 }
 
 // The code point of the well-formed sequence at text[i] and its length, or

@@ -8,7 +8,9 @@
 // One line per call or event: the time (seconds since 1970, to the
 // microsecond), the process and thread, the function, its arguments, its
 // result ("no answer" when the device gave none), the call's duration in
-// microseconds. Processes append to the same file; delete it to start anew.
+// microseconds. Arguments and results read back exactly (exact_text.h):
+// a double as digits that give back its bits, a text quoted with every
+// byte kept. Processes append to the same file; delete it to start anew.
 //
 // Off, the trace costs a call one predictable branch. On, a call formats
 // its line and copies it to a buffer in memory; a thread of the trace's
@@ -19,6 +21,7 @@
 #define FICTIF_KIT_TRACE_TRACE_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -51,6 +54,10 @@ public:
     void result(double value) { finish_number(value, true); }
     void result(const char* text);
 
+    // The bytes of a text argument or result a line keeps; a longer text
+    // ends in ... after its quote.
+    static constexpr std::size_t kTracedTextBytes = 256;
+
 private:
     void separate();
     void finish_number(double value, bool floating);
@@ -59,7 +66,7 @@ private:
     bool active_ = false;
     std::int64_t start_ = 0;
     const char* function_;
-    char arguments_[160];
+    char arguments_[2 * (kTracedTextBytes * 4 + 8)];
     std::size_t arguments_size_ = 0;
 };
 

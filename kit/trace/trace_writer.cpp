@@ -17,6 +17,7 @@
 #include "lock.h"
 #include "monotonic_ticks.h"
 #include "settings.h"
+#include "exact_text.h"
 #include "trace.h"
 #include "trace_text.h"
 
@@ -371,30 +372,24 @@ void TraceCall::argument(double value)
 {
     separate();
     LineText out{arguments_ + arguments_size_, sizeof arguments_ - arguments_size_};
-    put_number(out, value);
+    put_exact_number(out, value);
     arguments_size_ += out.size;
 }
 
 void TraceCall::argument(const char* text)
 {
-    // A text argument as the host gave it, quoted: "2.5", "" for a null.
+    // A text argument as the host gave it, every byte kept: '2.5', null.
     separate();
     LineText out{arguments_ + arguments_size_, sizeof arguments_ - arguments_size_};
-    out.put('\'');
-    const std::string_view given = text ? std::string_view(text, strnlen(text, 40)) : std::string_view();
-    for (char c : given) out.put(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
-    out.put('\'');
+    put_quoted_text(out, text, kTracedTextBytes);
     arguments_size_ += out.size;
 }
 
 void TraceCall::result(const char* text)
 {
-    char shown[64];
+    char shown[kTracedTextBytes * 4 + 8];
     LineText out{shown, sizeof shown};
-    out.put('\'');
-    const std::string_view given = text ? std::string_view(text, strnlen(text, 40)) : std::string_view("(null)");
-    for (char c : given) out.put(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
-    out.put('\'');
+    put_quoted_text(out, text, kTracedTextBytes);
     finish(shown, out.size);
 }
 
@@ -402,7 +397,7 @@ void TraceCall::finish_number(double value, bool floating)
 {
     char shown[40];
     LineText out{shown, sizeof shown};
-    if (floating) put_number(out, value);
+    if (floating) put_exact_number(out, value);
     else put_integer(out, static_cast<std::int64_t>(value));
     finish(shown, out.size);
 }
@@ -410,7 +405,7 @@ void TraceCall::finish_number(double value, bool floating)
 void TraceCall::finish(const char* result, std::size_t size)
 {
     const std::int64_t end = now_ticks();
-    char line[400];
+    char line[2 * sizeof arguments_ + kTracedTextBytes * 8 + 200];  // room for CSV's doubled quotes
     LineText out{line, sizeof line - 1};
     put_micros_as_seconds(out, wall_micros());
     out.put(',');
@@ -418,10 +413,10 @@ void TraceCall::finish(const char* result, std::size_t size)
     out.put(',');
     out.put(function_);
     out.put(',');
-    put_csv_text(out, std::string_view(arguments_, arguments_size_));
+    put_csv_text(out, std::string_view(arguments_, arguments_size_), sizeof arguments_);
     out.put(',');
     if (no_answer_set()) out.put("no answer");
-    else put_csv_text(out, std::string_view(result, size));
+    else put_csv_text(out, std::string_view(result, size), size);
     out.put(',');
     put_integer(out, static_cast<std::int64_t>(micros_of(end - start_)));
     line[out.size++] = '\n';
