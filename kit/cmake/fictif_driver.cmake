@@ -265,6 +265,18 @@ function(fictif_add_driver target)
     target_link_libraries(${target} PRIVATE fictif_kit_link)
   endif()
   fictif_kit_target_options(${target})
+  fictif_export_interface(${target} ${file_name} "${arg_VERSION}" "${arg_DESCRIPTION}" "${arg_COPYRIGHT}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${FICTIF_DEF} ${device})
+endfunction()
+
+# fictif_export_interface(<target> <file name> <version> <description> <copyright>)
+# Makes the shared library <target> a driver of the interface: the file
+# <file name>.dll or lib<file name>.so, exporting exactly the names of the
+# export list (a .def on Windows, ordinals in the byte order of the names;
+# a version script on ELF), with the version resource on Windows. Every
+# driver gets it from fictif_add_driver(); a library with entries of its
+# own (the tap) calls it itself.
+function(fictif_export_interface target file_name version description copyright)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${file_name})
   if(WIN32)
     # The .def file is the export list: exactly its names are exported, with
@@ -273,14 +285,12 @@ function(fictif_add_driver target)
     fictif_write_def(${FICTIF_DEF} ${def} ${file_name}.dll ${FICTIF_TARGET})
     target_sources(${target} PRIVATE ${def})
     # The version resource.
-    string(REGEX MATCHALL "[0-9]+" parts "${arg_VERSION}.0.0.0")
+    string(REGEX MATCHALL "[0-9]+" parts "${version}.0.0.0")
     list(SUBLIST parts 0 3 parts)
     list(JOIN parts "," version_commas)
-    set(version "${arg_VERSION}")
-    set(description "${arg_DESCRIPTION}")
     set(copyright_value "")
-    if(arg_COPYRIGHT)
-      set(copyright_value "      VALUE \"LegalCopyright\", \"${arg_COPYRIGHT}\"\n")
+    if(copyright)
+      set(copyright_value "      VALUE \"LegalCopyright\", \"${copyright}\"\n")
     endif()
     set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
     configure_file(${FICTIF_KIT_DIR}/frame/version.rc.in ${rc} @ONLY)
@@ -296,7 +306,6 @@ function(fictif_add_driver target)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${version_script})
   endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${FICTIF_DEF})
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${FICTIF_DEF} ${device})
 endfunction()
 
 # fictif_add_probe(<driver target>)
