@@ -7,6 +7,7 @@ install(TARGETS ${devices}
   LIBRARY DESTINATION lib
   ARCHIVE DESTINATION lib)
 install(TARGETS fictif-probe RUNTIME DESTINATION bin)
+install(TARGETS fictif_tap RUNTIME DESTINATION bin LIBRARY DESTINATION lib ARCHIVE DESTINATION lib)
 install(FILES ${FICTIF_KIT_DIR}/include/fictif.h DESTINATION include)
 if(WIN32)
   # For hosts built with other toolchains, which make their own import library.
@@ -14,6 +15,8 @@ if(WIN32)
     get_target_property(def ${device} FICTIF_DEF_FILE)
     install(FILES ${def} DESTINATION lib)
   endforeach()
+  get_target_property(def fictif_tap FICTIF_DEF_FILE)
+  install(FILES ${def} DESTINATION lib)
 endif()
 # The licence, and the notice of fast_float, which every driver compiles in.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/fictif)
