@@ -1,5 +1,6 @@
 // The registry of run-time descriptions, and the conversion of their UTF-8
-// texts to the interface's Windows-1252.
+// texts to the interface's Windows-1252 (and, for a file written in that
+// code page, back).
 #include "runtime_channels.h"
 
 #include "cp1252_table.h"
@@ -61,6 +62,38 @@ std::string cp1252_from_utf8(const std::string& utf8)
         }
         out += cp1252_byte(d.cp);
         i += d.length;
+    }
+    return out;
+}
+
+bool is_utf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const Decoded d = decode(text, i);
+        if (d.length == 0) return false;
+        i += d.length;
+    }
+    return true;
+}
+
+std::string utf8_from_cp1252(const std::string& cp1252)
+{
+    std::string out;
+    out.reserve(cp1252.size() + cp1252.size() / 2);
+    for (const char c : cp1252) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        char32_t cp = byte;
+        if (byte >= 0x80 && byte < 0xA0) cp = kHighBytes[byte - 0x80] != 0 ? kHighBytes[byte - 0x80] : 0xFFFD;
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
     }
     return out;
 }

@@ -95,6 +95,13 @@ private:
 // byte, each other character, each malformed sequence and NUL become "?".
 std::string cp1252_from_utf8(const std::string& utf8);
 
+// Whether `text` is well-formed UTF-8 throughout.
+bool is_utf8(const std::string& text);
+
+// `cp1252` in UTF-8: each byte its character; the five bytes the code page
+// leaves undefined become U+FFFD.
+std::string utf8_from_cp1252(const std::string& cp1252);
+
 }  // namespace fictif::kit
 
 #endif

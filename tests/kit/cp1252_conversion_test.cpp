@@ -90,3 +90,31 @@ TEST(Cp1252Conversion, EachMalformedByteBecomesOneQuestionMark)
 }
 
 }  // namespace
+
+// A file saved in Windows-1252, read as UTF-8: every byte becomes its
+// character and comes back through cp1252_from_utf8 as the same byte, but
+// the five the code page leaves undefined, which become U+FFFD and then "?".
+TEST(Cp1252Conversion, EveryByteOfAWindows1252TextReadsAsUtf8)
+{
+    using fictif::kit::is_utf8;
+    using fictif::kit::utf8_from_cp1252;
+    for (int byte = 1; byte < 256; ++byte) {
+        const std::string text{'a', static_cast<char>(byte), 'z'};
+        const std::string utf8 = utf8_from_cp1252(text);
+        EXPECT_TRUE(is_utf8(utf8)) << byte;
+        const bool undefined = byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+        std::string expected = "a";
+        expected.append(undefined ? std::string("\xEF\xBF\xBD") : utf8_of(byte >= 0x80 && byte < 0xA0 ? [&] {
+            for (const HighByte& h : kHighBytes) {
+                if (h.byte == byte) return h.cp;
+            }
+            return char32_t{0};
+        }() : static_cast<char32_t>(byte)));
+        expected.push_back('z');
+        EXPECT_EQ(utf8, expected) << byte;
+        EXPECT_EQ(cp1252_from_utf8(utf8), undefined ? std::string("a?z") : text) << byte;
+    }
+    EXPECT_TRUE(is_utf8("caf\xC3\xA9"));
+    EXPECT_FALSE(is_utf8("caf\xE9"));
+    EXPECT_FALSE(is_utf8("\xC3"));
+}
