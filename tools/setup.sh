@@ -11,7 +11,7 @@ packages=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64 wine32:i386
   fpc-source-3.2.2
-  librsvg2-bin tmux ccache
+  librsvg2-bin tmux ccache patch
   dpkg-dev pkg-config libmodbus-dev python3-pymodbus python3-serial python3-serial-asyncio socat libserialport-dev
 )
 

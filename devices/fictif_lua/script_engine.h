@@ -1,9 +1,13 @@
 /* The Lua side of the scripted device, in C: a sandboxed state, the script
  * loaded into it and checked, and the calls of its operations. Every use of
- * the Lua API happens inside a protected call, so that an error in the
- * script unwinds (longjmp) through C frames only and comes back as a
- * status and a message; the C++ code above holds none of its objects
- * across it. One thread at a time (the device's lock). */
+ * the Lua API that may raise an error happens inside a protected call, so
+ * that an error in the script unwinds (longjmp) through C frames only and
+ * comes back as a status and a message; the C++ code above holds none of
+ * its objects across it. An error is shown at the innermost line of the
+ * script's own files, naming the helper it was raised in. Every call, the
+ * pattern matcher's work included, is cut once it has run for the budget,
+ * and no pcall of the script's can catch the cut. One thread at a time
+ * (the device's lock). */
 #ifndef FICTIF_LUA_SCRIPT_ENGINE_H
 #define FICTIF_LUA_SCRIPT_ENGINE_H
 
@@ -48,8 +52,11 @@ const char* script_channel_name(const ScriptEngine* engine, int kind, int channe
 int script_gives(const ScriptEngine* engine, int operation);
 
 /* Calls an operation the script gives: 0 and its result in *result, or
- * non-zero when it failed (script_error says how; the engine then holds no
- * script). `value` is ignored by the readings. */
+ * non-zero when it failed: an error, the budget spent, or a result of the
+ * wrong kind (script_error says how and where). The script stays loaded,
+ * its state as the failed call left it, and its other operations and the
+ * next call go on. `value` is ignored by the readings. A binary input and a
+ * relay's state answer false or true, 0 or 1; another number fails. */
 int script_call_int(ScriptEngine* engine, int operation, int channel, int value, int* result);
 int script_call_double(ScriptEngine* engine, int operation, int channel, double value, double* result);
 

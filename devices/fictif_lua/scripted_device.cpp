@@ -1,15 +1,22 @@
 // The script's life: found by the driver's own name, loaded on the first
 // call, read again at most every 250 ms and loaded afresh when its text
-// changed (the new version keeps nothing of the old), stopped at its first
-// error, whose message stands as the detail until the script loads again.
+// changed. The new version keeps nothing of the old but what the host last
+// wrote: each output's and relay's last write the script took is made
+// again, in the order the host made them, before any other call. A script
+// that does not load gives no answer, its error as the detail, until its
+// file changes; an operation that fails gives no answer to that call alone,
+// its error shown in the detail until that operation answers again.
 #include "scripted_device.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "driver_folder.h"
 #include "fp_environment.h"
@@ -27,7 +34,7 @@ namespace kit = fictif::kit;
 
 static_assert(SCRIPT_MOST_CHANNELS == kit::kMostChannelsPerKind, "the engine refuses what the kit would cut");
 
-constexpr double kRereadSeconds = 0.25;            // how often the file is read again, at most
+constexpr int kRereadsPerSecond = 4;               // how often the file is read again, at most
 constexpr double kBudgetSeconds = 0.02;            // the longest a call into the script may run
 constexpr std::size_t kMemoryLimit = 16u << 20;    // what the script's state may hold
 
@@ -72,18 +79,47 @@ std::optional<std::string> read_file(const kit::NativePath& path)
     return text;
 }
 
+// The monotonic clock's ticks between two readings of the file, read in
+// integers: the name operations, stddetail and stdtitre run outside the
+// floating-point guard, and leave the host's flags as they were.
+std::int64_t reread_ticks() { return kit::monotonic_ticks_per_second() / kRereadsPerSecond; }
+
+// A script's text as Lua reads it, UTF-8: a byte-order mark (as Windows
+// Notepad writes) left out, and a text that is not UTF-8 read as
+// Windows-1252 (Notepad's "ANSI"), so that its accents stay accents.
+struct Source {
+    std::string text;
+    bool was_cp1252 = false;
+};
+Source utf8_source(std::string text)
+{
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    if (kit::is_utf8(text)) return {std::move(text), false};
+    return {kit::utf8_from_cp1252(text), true};
+}
+
 // A module beside the script, for require: malloc'd for the C side.
 char* read_module(void*, const char* name, std::size_t* length)
 {
     const std::string file = std::string(name) + ".lua";
-    const auto text = read_file(kit::driver_folder() / file.c_str());
-    if (!text) return nullptr;
+    const auto read = read_file(kit::driver_folder() / file.c_str());
+    if (!read) return nullptr;
+    const std::optional<std::string> text = utf8_source(*read).text;
     char* copy = static_cast<char*>(std::malloc(text->size() + 1));
     if (!copy) return nullptr;
     std::memcpy(copy, text->data(), text->size());
     *length = text->size();
     return copy;
 }
+
+// An output's or relay's last write the script took, made again after a
+// reload.
+struct Write {
+    ScriptOperation operation;  // SCRIPT_SA, SCRIPT_SAD or SCRIPT_SB
+    int channel;
+    double value;               // an int's value, exactly, for SA and SB
+    std::uint64_t order;        // when, among the host's writes
+};
 
 class Script {
 public:
@@ -93,10 +129,10 @@ public:
     Script& operator=(const Script&) = delete;
 
     // Reads the file again if it is time to, and loads it if it changed.
-    void refresh(double now)
+    void refresh(std::int64_t now)
     {
         if (now < next_read_) return;
-        next_read_ = now + kRereadSeconds;
+        next_read_ = now + reread_ticks();
         const std::string name = script_name();
         const kit::NativePath folder = kit::driver_folder();
         const std::optional<std::string> text = read_file(folder / name.c_str());
@@ -104,19 +140,28 @@ public:
         read_once_ = true;
         source_ = text;
         if (!engine_) engine_ = script_engine_new(kMemoryLimit, kBudgetSeconds, read_module, nullptr);
+        failed_ = SCRIPT_OPERATION_COUNT;
+        note_.clear();
         if (!text) {
             loaded_ = false;
             show_error(name + ": no such file beside the driver, in " + utf8_of(folder));
-        } else if (!engine_) {
+            return;
+        }
+        if (!engine_) {
             loaded_ = false;
             show_error(name + ": not enough memory to start the script");
-        } else if (script_load(engine_, text->data(), text->size(), name.c_str()) != 0) {
+            return;
+        }
+        const Source source = utf8_source(*text);
+        if (script_load(engine_, source.text.data(), source.text.size(), name.c_str()) != 0) {
             loaded_ = false;
             show_error(script_error(engine_));
-        } else {
-            loaded_ = true;
-            describe();
+            return;
         }
+        loaded_ = true;
+        if (source.was_cp1252) note_ = name + " is not UTF-8: read as Windows-1252";
+        describe();
+        write_again();
     }
 
     bool loaded() const { return loaded_; }
@@ -126,10 +171,23 @@ public:
     {
         if (!loaded_ || !script_gives(engine_, operation)) return kit::no_answer;
         T result{};
-        if (call_script(engine_, result) == 0) return result;
-        loaded_ = false;
-        show_error(script_error(engine_));
-        return kit::no_answer;
+        if (call_script(engine_, result) != 0) {
+            show_failure(operation);
+            return kit::no_answer;
+        }
+        if (operation == failed_) clear_failure();
+        return result;
+    }
+
+    // Keeps a write the script took, to make it again after a reload.
+    void wrote(ScriptOperation operation, int channel, double value)
+    {
+        const auto same = [&](const Write& w) {
+            return w.channel == channel && (w.operation == SCRIPT_SB) == (operation == SCRIPT_SB);
+        };
+        const auto kept = std::find_if(writes_.begin(), writes_.end(), same);
+        if (kept != writes_.end()) *kept = {operation, channel, value, ++writes_made_};
+        else writes_.push_back({operation, channel, value, ++writes_made_});
     }
 
     int count(ScriptOperation operation) const
@@ -158,25 +216,90 @@ private:
                 names.emplace_back(script_channel_name(engine_, k, channel));
             }
         }
-        shown_ = d;
+        described_ = d;
+        show_state("");
+    }
+
+    // The host's last writes, made again on the script just loaded, the
+    // oldest first: an analog output by the flavour the host used, or the
+    // other if the script gives only that one; a channel the new script no
+    // longer has is left out.
+    void write_again()
+    {
+        std::vector<Write> writes = writes_;
+        std::sort(writes.begin(), writes.end(), [](const Write& a, const Write& b) { return a.order < b.order; });
+        for (const Write& w : writes) {
+            ScriptOperation operation = w.operation;
+            if (!script_gives(engine_, operation) && operation != SCRIPT_SB) {
+                operation = operation == SCRIPT_SA ? SCRIPT_SAD : SCRIPT_SA;
+            }
+            if (!script_gives(engine_, operation) || w.channel >= count(operation)) continue;
+            int int_result;
+            double double_result;
+            const int failed = operation == SCRIPT_SAD
+                                   ? script_call_double(engine_, operation, w.channel, w.value, &double_result)
+                                   : script_call_int(engine_, operation, w.channel, int_of(w.value), &int_result);
+            if (failed) show_failure(operation);
+        }
+    }
+
+    // A double write made again as an int one: to the nearest, in range.
+    static int int_of(double value)
+    {
+        if (!(value > -2147483648.5)) return value != value ? 0 : INT32_MIN;
+        if (!(value < 2147483647.5)) return INT32_MAX;
+        return static_cast<int>(value < 0 ? value - 0.5 : value + 0.5);
+    }
+
+    // A call that failed: its error in the detail, unless another failure
+    // already stands there (the first one stays until its operation answers
+    // again, so that two operations that fail in turn do not make the
+    // detail change at each call).
+    void show_failure(ScriptOperation operation)
+    {
+        if (failed_ != SCRIPT_OPERATION_COUNT) return;
+        failed_ = operation;
+        show_state(script_error(engine_));
+    }
+    void clear_failure()
+    {
+        failed_ = SCRIPT_OPERATION_COUNT;
+        show_state("");
+    }
+
+    // The script's detail with what stands in the way, in brackets. Every
+    // report of the device's state goes through here.
+    void show_state(const std::string& problem)
+    {
+        kit::ChannelDescription d = described_;
+        for (const std::string* part : {static_cast<const std::string*>(&note_), &problem}) {
+            if (part->empty()) continue;
+            if (!d.detail.empty()) d.detail += ' ';
+            d.detail.append("[").append(*part).append("]");
+        }
         registry.publish(d);
     }
 
     // The channels last loaded stay (a host keeps its panel), answering
-    // nothing; the detail says what is wrong and where.
+    // nothing; the detail is the error, which says what is wrong and where.
     void show_error(const std::string& message)
     {
-        if (shown_.title.empty()) shown_.title = script_name();
-        shown_.detail = message;
-        registry.publish(shown_);
+        if (described_.title.empty()) described_.title = script_name();
+        kit::ChannelDescription d = described_;
+        d.detail = message;
+        registry.publish(d);
     }
 
     ScriptEngine* engine_ = nullptr;
     bool loaded_ = false;
     bool read_once_ = false;
     std::optional<std::string> source_;
-    kit::ChannelDescription shown_;
-    double next_read_ = 0.0;
+    kit::ChannelDescription described_;
+    std::string note_;  // what the detail says of the file itself
+    ScriptOperation failed_ = SCRIPT_OPERATION_COUNT;  // the operation whose failure the detail shows
+    std::vector<Write> writes_;
+    std::uint64_t writes_made_ = 0;
+    std::int64_t next_read_ = 0;
 };
 
 constinit kit::Lock lock;
@@ -190,20 +313,20 @@ struct Held {
     Script* script = nullptr;
 };
 constinit Held held;  // guarded by lock; read unlocked once next_read is set
-constinit std::atomic<double> next_read{0.0};  // when the file is next read, read unlocked
+constinit std::atomic<std::int64_t> next_read{0};  // the ticks when the file is next read, read unlocked
 
 }  // namespace
 
 const kit::Channels& channels()
 {
-    const double now = fictif::kit::monotonic_seconds();
+    const std::int64_t now = kit::monotonic_ticks();
     if (now >= next_read.load(std::memory_order_acquire)) {
         const kit::LockGuard hold(lock);
         // The script's code runs under the guard from the name operations too.
         const fictif::MaskedFloatingEnvironment guard;
         if (!held.script) held.script = new Script;
         held.script->refresh(now);
-        next_read.store(now + kRereadSeconds, std::memory_order_release);
+        next_read.store(now + reread_ticks(), std::memory_order_release);
     }
     return held.script->registry.current();
 }
@@ -214,9 +337,11 @@ kit::Answer<int> call_int(ScriptOperation operation, int channel, int value)
     // Described afresh, or failed, since the kit tested the channel: no answer.
     Script& script = *held.script;  // made by channels(), which the kit calls first
     if (!script.loaded() || channel >= script.count(operation)) return kit::no_answer;
-    return script.call<int>(operation, [&](ScriptEngine* engine, int& result) {
+    const kit::Answer<int> answer = script.call<int>(operation, [&](ScriptEngine* engine, int& result) {
         return script_call_int(engine, operation, channel, value, &result);
     });
+    if (answer && (operation == SCRIPT_SA || operation == SCRIPT_SB)) script.wrote(operation, channel, value);
+    return answer;
 }
 
 kit::Answer<double> call_double(ScriptOperation operation, int channel, double value)
@@ -224,9 +349,11 @@ kit::Answer<double> call_double(ScriptOperation operation, int channel, double v
     const kit::LockGuard hold(lock);
     Script& script = *held.script;
     if (!script.loaded() || channel >= script.count(operation)) return kit::no_answer;
-    return script.call<double>(operation, [&](ScriptEngine* engine, double& result) {
+    const kit::Answer<double> answer = script.call<double>(operation, [&](ScriptEngine* engine, double& result) {
         return script_call_double(engine, operation, channel, value, &result);
     });
+    if (answer && operation == SCRIPT_SAD) script.wrote(operation, channel, value);
+    return answer;
 }
 
 }  // namespace scripted

@@ -27,6 +27,8 @@ using ReadDouble = double(FICTIF_STDCALL*)(int);
 using WriteDouble = double(FICTIF_STDCALL*)(int, double);
 using WriteInt = int(FICTIF_STDCALL*)(int, int);
 using Text = const char*(FICTIF_STDCALL*)();
+using ReadInt = int(FICTIF_STDCALL*)(int);
+using Name = const char*(FICTIF_STDCALL*)(int);
 
 #ifdef _WIN32
 constexpr const char* kPrefix = "";
@@ -89,6 +91,8 @@ protected:
     {
         return library->function<Fn>(name);
     }
+
+    std::string detail() const { return f<Text>("stddetail")(); }
 
     std::unique_ptr<DynamicLibrary> library;
 };
@@ -169,13 +173,148 @@ TEST_F(ScriptFolder, ARunawayGivesNoAnswerAndAFixedScriptAnswers)
     const auto start = Clock::now();
     EXPECT_EQ(ead(0), -777.0);
     std::printf("runaway cut after %.1f ms\n", 1000 * std::chrono::duration<double>(Clock::now() - start).count());
-    EXPECT_EQ(ead(0), -777.0);  // held off: no second wait
+    EXPECT_EQ(ead(0), -777.0);  // cut again: each call has its own budget
     EXPECT_NE(std::string(f<Text>("stddetail")()).find("loop.lua:1: the script ran for more than 20 ms"),
               std::string::npos)
         << f<Text>("stddetail")();
     write_script("loop", R"(return {analog_inputs = {"a"}, ead = function() return 4.5 end})");
     EXPECT_GE(seconds_until([&] { return ead(0) == 4.5; }, std::chrono::seconds(5)), 0.0);
     EXPECT_STREQ(f<Text>("stddetail")(), "");
+}
+
+
+// One operation that fails in one state of the device: that call gives no
+// answer and the detail says why, at the script's line; the others answer
+// all the while, and the failing one answers again once the state changes,
+// with no edit.
+TEST_F(ScriptFolder, AFailingCallLeavesTheOthersAnswering)
+{
+    write_script("moody", R"(local mode = 0
+local device = {title = "humeur", detail = "selon le mode", analog_inputs = {"a"}, analog_outputs = {"mode"}}
+function device.ead()
+  if mode == 1 then return nothing.here end
+  if mode == 2 then while true do end end
+  if mode == 3 then return string.find(string.rep("a", 120), "(.-)(.-)(.-)(.-)b") end
+  if mode == 4 then local x = fictif.clamp(nil, 0, 1) return x end
+  if mode == 5 then pcall(function() while true do end end) return 9 end
+  if mode == 6 then return fictif.clamp(nil, 0, 1) end
+  return 1.5
+end
+function device.ea() return 7 end
+function device.sa(_, v) mode = v return v end
+function device.rsa() return mode end
+return device
+)");
+    load("moody");
+    const auto ead = f<ReadDouble>("stdead");
+    const auto ea = f<ReadInt>("stdea");
+    const auto sa = f<WriteInt>("stdsa");
+    const auto rsa = f<ReadInt>("stdrsa");
+    ASSERT_EQ(ead(0), 1.5) << detail();
+    // (mode, what the detail says after "selon le mode [")
+    const std::pair<int, std::string> failures[] = {
+        {1, "moody.lua:4: attempt to index a nil value (global 'nothing')"},
+        {2, "moody.lua:5: the script ran for more than 20 ms and was stopped"},
+        {3, "moody.lua:6: in string.find: the script ran for more than 20 ms and was stopped"},
+        {4, "moody.lua:7: in fictif.clamp: attempt to compare nil with number"},
+        {5, "moody.lua:8: the script ran for more than 20 ms and was stopped"},
+        {6, "moody.lua: in fictif.clamp, called by a return: attempt to compare nil with number"},
+    };
+    for (const auto& [mode, message] : failures) {
+        sa(0, mode);
+        const auto start = Clock::now();
+        EXPECT_EQ(ead(0), -777.0) << mode;
+        const double ms = 1000 * std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_LT(ms, 1000.0) << mode;  // the budget is 20 ms; a loaded machine may be slow
+        EXPECT_EQ(detail().rfind("selon le mode [" + message, 0), 0u) << detail();
+        EXPECT_EQ(ea(0), 7) << mode;
+        EXPECT_EQ(rsa(0), mode);
+        EXPECT_EQ(ead(0), -777.0) << mode;  // the next call fails too, and answers nothing
+        sa(0, 0);
+        EXPECT_EQ(ead(0), 1.5) << mode;
+        EXPECT_EQ(detail(), "selon le mode") << mode;
+    }
+}
+
+// A binary input or a relay answers false or true, 0 or 1; another number
+// is that call's error. A NUL in a name becomes "?".
+TEST_F(ScriptFolder, BinaryAnswersAreZeroOrOne)
+{
+    write_script("binary", R"(local answers = {true, false, 1, 0, 1.0, 5, -1, 0.5}
+return {binary_inputs = {"b\0c"}, relays = {"r"},
+  eb = function() return answers[fictif.case] end, rsb = function() return answers[fictif.case] end,
+  sb = function(_, v) fictif.case = v return v end}
+)");
+    load("binary");
+    EXPECT_STREQ(f<Name>("stdneb")(0), "b?c");
+    const auto eb = f<ReadInt>("stdeb");
+    const auto rsb = f<ReadInt>("stdrsb");
+    const auto sb = f<WriteInt>("stdsb");
+    const int expected[] = {1, 0, 1, 0, 1, 777, 777, 777};
+    for (int i = 0; i < 8; ++i) {
+        sb(0, i + 1);
+        EXPECT_EQ(eb(0), expected[i]) << i + 1;
+        EXPECT_EQ(rsb(0), expected[i]) << i + 1;
+    }
+    EXPECT_NE(detail().find("binary.lua:3: eb(0) returned"), std::string::npos) << detail();
+    sb(0, 6);  // -1: the text flavour gives the error value, not a number
+    EXPECT_STREQ(f<const char*(FICTIF_STDCALL*)(const char*)>("stdebstr")("0"), "777.000000");
+}
+
+// Saving the script again, even for a comment, keeps what the host set:
+// the new script is given the host's last writes before any reading.
+TEST_F(ScriptFolder, AnEditKeepsTheHostsOutputsAndRelays)
+{
+    const std::string heater = R"(local power, on, count, order = 0.0, 0, 0, ""
+return {analog_inputs = {"temperature", "writes"}, analog_outputs = {"power", "fan"}, relays = {"heater"},
+  ead = function(channel)
+    if channel == 1 then return count end
+    return 20 + (on == 1 and power or 0)
+  end,
+  sad = function(channel, v) if channel == 0 then power = v end count = count + 1 return v end,
+  sa = function(_, v) count = count + 100 return v end,
+  rsad = function() return power end,
+  sb = function(_, v) on = v count = count + 1 return v end,
+  rsb = function() return on end,
+}
+)";
+    write_script("heater", heater);
+    load("heater");
+    const auto ead = f<ReadDouble>("stdead");
+    const auto sad = f<WriteDouble>("stdsad");
+    const auto sb = f<WriteInt>("stdsb");
+    sad(0, 5.0);
+    sb(0, 1);
+    sad(0, 10.0);  // the last write of a channel is the one kept
+    sad(1, 2.0);
+    ASSERT_EQ(ead(0), 30.0);
+    write_script("heater", "-- a comment\n" + heater);
+    // Reloaded (its counter starts again) with power 10 and the heater on:
+    // three writes made again, in the host's order, by the flavour it used.
+    EXPECT_GE(seconds_until([&] { return ead(1) == 3.0; }, std::chrono::seconds(5)), 0.0) << ead(1);
+    EXPECT_EQ(ead(0), 30.0);
+    EXPECT_EQ(f<ReadDouble>("stdrsad")(0), 10.0);
+    EXPECT_EQ(f<ReadInt>("stdrsb")(0), 1);
+}
+
+// Windows Notepad's files: with a byte-order mark, and saved as "ANSI"
+// (Windows-1252), whose accents stay accents; the detail says how the file
+// was read.
+TEST_F(ScriptFolder, NotepadsFilesLoad)
+{
+    write_script("bom", "\xEF\xBB\xBFreturn {title = \"caf\xC3\xA9\", analog_inputs = {\"a\"}, ead = function() return 1 end}\n");
+    load("bom");
+    EXPECT_EQ(f<ReadDouble>("stdead")(0), 1.0) << detail();
+    EXPECT_STREQ(f<Text>("stdtitre")(), "caf\xE9");
+    EXPECT_STREQ(f<Text>("stddetail")(), "");
+    library.reset();
+    write_script("ansi", "-- \x80 et \x9C\nreturn {title = \"caf\xE9\", detail = \"\xE0 90 \xB0" "C\", analog_inputs = {\"temp\xE9rature\"},\n"
+                         "  ead = function() return #\"\xE9\" end}\n");
+    load("ansi");
+    EXPECT_EQ(f<ReadDouble>("stdead")(0), 2.0) << detail();  // "é" is two bytes of UTF-8 to the script
+    EXPECT_STREQ(f<Text>("stdtitre")(), "caf\xE9");
+    EXPECT_STREQ(f<Name>("stdnea")(0), "temp\xE9rature");
+    EXPECT_EQ(detail(), "\xE0 90 \xB0" "C [ansi.lua is not UTF-8: read as Windows-1252]");
 }
 
 // The RC experiment on a clock the test sets (analog output 1): its

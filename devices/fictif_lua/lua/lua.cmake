@@ -2,7 +2,10 @@
 # which tools/setup.sh unpacks into build/sources/lua5.4: the same sources
 # on every target, compiled once per build folder as C, with the flags of
 # its own, and with our number code in place of the C runtime's
-# (devices/fictif_lua/lua_numbers.h, which Lua includes as LUA_USER_H).
+# (devices/fictif_lua/lua_numbers.h, which Lua includes through
+# lua/lua_user.h as LUA_USER_H). lstrlib.c is compiled from a copy that
+# lstrlib-budget.patch makes at build time, whose pattern matcher counts its
+# work against the time budget of a script's call.
 set(FICTIF_LUA_SOURCE_DIR ${PROJECT_SOURCE_DIR}/build/sources/lua5.4/src CACHE PATH "Lua 5.4's sources")
 if(NOT EXISTS ${FICTIF_LUA_SOURCE_DIR}/lapi.c)
   message(FATAL_ERROR "no Lua sources in ${FICTIF_LUA_SOURCE_DIR}: run tools/setup.sh "
@@ -11,10 +14,19 @@ endif()
 # The core and the libraries a script may use; not the interpreters, and
 # not io, os, package or debug, which the sandbox leaves out.
 set(lua_files lapi lcode lctype ldebug ldo ldump lfunc lgc llex lmem lobject lopcodes lparser lstate
-  lstring ltable ltm lundump lvm lzio lauxlib lbaselib lcorolib lmathlib lstrlib ltablib lutf8lib)
+  lstring ltable ltm lundump lvm lzio lauxlib lbaselib lcorolib lmathlib ltablib lutf8lib)
 list(TRANSFORM lua_files PREPEND ${FICTIF_LUA_SOURCE_DIR}/)
 list(TRANSFORM lua_files APPEND .c)
 set(lua_device ${PROJECT_SOURCE_DIR}/devices/fictif_lua)
+find_program(FICTIF_PATCH patch REQUIRED)
+set(patched_lstrlib ${CMAKE_CURRENT_BINARY_DIR}/lua_patched/lstrlib.c)
+add_custom_command(OUTPUT ${patched_lstrlib}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/lua_patched
+  COMMAND ${FICTIF_PATCH} --quiet --forward --output=${patched_lstrlib} ${FICTIF_LUA_SOURCE_DIR}/lstrlib.c
+          --input=${lua_device}/lua/lstrlib-budget.patch
+  DEPENDS ${FICTIF_LUA_SOURCE_DIR}/lstrlib.c ${lua_device}/lua/lstrlib-budget.patch
+  COMMENT "Patching Lua's pattern matcher to count its work")
+list(APPEND lua_files ${patched_lstrlib})
 add_library(fictif_lua_engine STATIC ${lua_files} ${lua_device}/script_engine.c ${lua_device}/script_helpers.c)
 target_include_directories(fictif_lua_engine SYSTEM PUBLIC ${FICTIF_LUA_SOURCE_DIR})
 # Debian's luaconf.h includes lua5.4-deb-multiarch.h outside Windows; the
@@ -23,7 +35,7 @@ target_include_directories(fictif_lua_engine SYSTEM PUBLIC ${lua_device}/lua)
 target_include_directories(fictif_lua_engine PUBLIC ${lua_device})
 # The kit's monotonic clock, which the time budget reads.
 target_include_directories(fictif_lua_engine PRIVATE ${FICTIF_KIT_DIR}/device)
-target_compile_definitions(fictif_lua_engine PUBLIC LUA_USER_H="lua_numbers.h")
+target_compile_definitions(fictif_lua_engine PUBLIC LUA_USER_H="lua_user.h")
 set_target_properties(fictif_lua_engine PROPERTIES POSITION_INDEPENDENT_CODE ON C_VISIBILITY_PRESET hidden
   C_STANDARD 99 C_EXTENSIONS ON)
 # Lua's own code keeps its authors' warnings; the engine's, the project's.
