@@ -82,8 +82,8 @@ std::string utf8_from_cp1252(const std::string& cp1252)
     out.reserve(cp1252.size() + cp1252.size() / 2);
     for (const char c : cp1252) {
         const auto byte = static_cast<std::uint8_t>(c);
-        char32_t cp = byte;
-        if (byte >= 0x80 && byte < 0xA0) cp = kHighBytes[byte - 0x80] != 0 ? kHighBytes[byte - 0x80] : 0xFFFD;
+        char32_t cp = cp1252_code_point(byte);
+        if (cp == 0 && byte != 0) cp = 0xFFFD;
         if (cp < 0x80) {
             out += static_cast<char>(cp);
         } else if (cp < 0x800) {
