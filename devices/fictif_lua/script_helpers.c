@@ -104,11 +104,13 @@ static int helper_gauss(lua_State* L)
     return 1;
 }
 
-/* The helpers written in Lua, given the table as their chunk's argument. */
+/* The helpers written in Lua, given the table as their chunk's argument.
+ * NaN is neither above nor below anything: clamp and quantize give lo for
+ * it, so that a NaN never sticks in a device's state. */
 static const char kLuaHelpers[] =
     "local fictif = ...\n"
     "function fictif.clamp(x, lo, hi)\n"
-    "  if x < lo then return lo elseif x > hi then return hi else return x end\n"
+    "  if x > hi then return hi elseif x >= lo then return x else return lo end\n"
     "end\n"
     "function fictif.quantize(x, bits, lo, hi)\n"
     "  local top = (1 << bits) - 1\n"

@@ -216,9 +216,9 @@ return device
         {1, "moody.lua:4: attempt to index a nil value (global 'nothing')"},
         {2, "moody.lua:5: the script ran for more than 20 ms and was stopped"},
         {3, "moody.lua:6: in string.find: the script ran for more than 20 ms and was stopped"},
-        {4, "moody.lua:7: in fictif.clamp: attempt to compare nil with number"},
+        {4, "moody.lua:7: in fictif.clamp: attempt to compare number with nil"},
         {5, "moody.lua:8: the script ran for more than 20 ms and was stopped"},
-        {6, "moody.lua: in fictif.clamp, called by a return: attempt to compare nil with number"},
+        {6, "moody.lua: in fictif.clamp, called by a return: attempt to compare number with nil"},
     };
     for (const auto& [mode, message] : failures) {
         sa(0, mode);
@@ -405,7 +405,7 @@ end}
 }
 
 // Numbers to text and back, as a script writes them, byte for byte the
-// same on every target.
+// same on every target; and the helpers' handling of NaN.
 TEST_F(ScriptFolder, NumberTextsAreTheKitsOwn)
 {
     write_script("texts", R"(
@@ -417,6 +417,9 @@ local texts = {
   {string.format("%q", 0.1), "0x1.999999999999ap-4"},
   {tostring(tonumber("  2.5e3  ")), "2500.0"}, {tostring(tonumber("0x1p4")), "16.0"}, {tostring(tonumber("1,5")), "nil"},
   {tostring(tonumber("0.1") + tonumber("0.2")), "0.3"}, {string.format("%.17g", tonumber("0.1")), "0.10000000000000001"},
+  -- The helpers hold NaN at the low end, as any other value outside.
+  {tostring(fictif.clamp(0 / 0, 2, 3)), "2"}, {tostring(fictif.clamp(11, 0, 10)), "10"}, {tostring(fictif.clamp(-1, 0, 10)), "0"},
+  {string.format("%s %s", fictif.quantize(0 / 0, 12, -1, 1)), "-1.0 0"},
 }
 for i, pair in ipairs(texts) do
   if pair[1] ~= pair[2] then error(i .. ": " .. pair[1] .. " is not " .. pair[2]) end
@@ -424,7 +427,7 @@ end
 return {analog_inputs = {"ok"}, ead = function() return #texts end}
 )");
     load("texts");
-    EXPECT_EQ(f<ReadDouble>("stdead")(0), 16.0) << f<Text>("stddetail")();
+    EXPECT_EQ(f<ReadDouble>("stdead")(0), 20.0) << f<Text>("stddetail")();
 }
 
 }  // namespace
