@@ -2,7 +2,8 @@
 # Measures what each call costs, on every target, side by side with its
 # baselines in the same run: Google Benchmark on Linux, a
 # QueryPerformanceCounter loop for the Windows DLLs under Wine, and
-# callgrind's instruction counts. Each run is kept as JSON in bench/results/
+# callgrind's instruction counts, then the drivers' own paths and the built
+# files' sizes. Each run is kept as JSON in bench/results/
 # (date, CPU, target). Pinned to one core where taskset allows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,8 +14,9 @@ for preset in linux win32 win64; do
   fictif_build "$preset" >/dev/null
 done
 
+core=${FICTIF_BENCH_CORE:-1}  # the core the runs are pinned to
 pin=()
-if command -v taskset >/dev/null && taskset -c 1 true 2>/dev/null; then pin=(taskset -c 1); fi
+if command -v taskset >/dev/null && taskset -c "$core" true 2>/dev/null; then pin=(taskset -c "$core"); fi
 stamp=$(date -u +%Y-%m-%d)
 mkdir -p bench/results
 "${pin[@]}" build/linux/bin/google_bench --json "bench/results/$stamp-linux.json" \
@@ -23,3 +25,5 @@ for target in win32 win64; do
   "${pin[@]}" wine "build/$target/bin/qpc_bench.exe" --json "bench/results/$stamp-$target.json"
 done
 tools/instruction-counts.sh "bench/results/$stamp-linux-instructions.json"
+tools/bench-drivers.sh "$stamp"
+tools/record_sizes.py "bench/results/$stamp-sizes.json"
