@@ -17,7 +17,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,29 +29,12 @@
 #include <modbus.h>
 
 #include "dynamic_library.h"
+#include "goal_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using IntOfInt = int (*)(int);
-
-// The best time per call of each case, over its repetitions.
-class Collector : public benchmark::BenchmarkReporter {
-public:
-    bool ReportContext(const Context&) override { return true; }
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
-            std::string name = run.benchmark_name();
-            name = name.substr(0, name.find('/'));  // "driver_stdea_read/real_time"
-            const double ns = run.GetAdjustedRealTime();
-            const auto seen = best.find(name);
-            best[name] = seen == best.end() ? ns : std::min(seen->second, ns);
-        }
-    }
-    std::map<std::string, double> best;
-};
 
 // The project's server, started on a free port and ended with the program.
 struct Server {
@@ -93,18 +75,9 @@ fs::path driver_copy(const fs::path& driver, const fs::path& folder, const std::
 
 int main(int argc, char** argv)
 {
-    bool check = false;
-    std::vector<char*> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--check") check = true;
-        else rest.push_back(argv[i]);
-    }
-    int rest_count = static_cast<int>(rest.size());
-    benchmark::Initialize(&rest_count, rest.data());
-
-    const fs::path here = fictif::host::program_directory();
-    const fs::path folder = fs::temp_directory_path() / ("fictif_modbus_bench." + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const fictif::bench::GoalRun run = fictif::bench::start_goal_run(argc, argv, "modbus_bench");
+    const fs::path& here = run.here;
+    const fs::path& folder = run.folder;
     Server server(here / "modbus_server", folder);
     if (server.port == 0) {
         std::fprintf(stderr, "modbus_bench: the server %s did not start\n", (here / "modbus_server").c_str());
@@ -149,20 +122,17 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("driver_stdea_read", [&](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(live_ea(0));
     })->UseRealTime();
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
+    auto b = fictif::bench::best_times();
     modbus_close(bare);
     modbus_free(bare);
     fs::remove_all(folder);
 
-    auto& b = collector.best;
     if (b.size() != 4) return 0;  // a filter left cases out
     const double held_ns = b["held_off_stdea"], read_ratio = b["driver_stdea_read"] / b["bare_libmodbus_read"];
     std::printf("a call during the hold-off: %.1f ns (%.2f x an empty call of %.1f ns; goal under 1000 ns)\n", held_ns,
                 held_ns / b["empty_call"], b["empty_call"]);
     std::printf("a reading of one register: %.1f us, %.2f x a bare libmodbus read of %.1f us (goal at most 1.5)\n",
                 b["driver_stdea_read"] / 1000, read_ratio, b["bare_libmodbus_read"] / 1000);
-    if (check && (held_ns >= 1000 || read_ratio > 1.5)) return 1;
+    if (run.check && (held_ns >= 1000 || read_ratio > 1.5)) return 1;
     return 0;
 }

@@ -14,9 +14,6 @@
 // (valgrind --tool=callgrind --toggle-collect='*call_readings*').
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,27 +21,12 @@
 #include <string>
 
 #include "dynamic_library.h"
+#include "goal_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ReadDouble = double (*)(int);
-
-class Collector : public benchmark::BenchmarkReporter {
-public:
-    bool ReportContext(const Context&) override { return true; }
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration) continue;
-            const std::string name = run.benchmark_name();
-            const double ns = run.GetAdjustedRealTime();
-            const auto seen = best.find(name);
-            best[name] = seen == best.end() ? ns : std::min(seen->second, ns);
-        }
-    }
-    std::map<std::string, double> best;
-};
 
 // The calls of one reading alone, for callgrind's --toggle-collect.
 [[gnu::noinline]] void call_readings(ReadDouble read, long calls)
@@ -63,21 +45,12 @@ void register_reading(const char* name, ReadDouble read)
 
 int main(int argc, char** argv)
 {
-    bool check = false;
-    long calls = 0;
-    std::string only;
-    std::vector<char*> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--check") check = true;
-        else if (std::string(argv[i]) == "--calls" && i + 2 < argc) calls = std::atol(argv[++i]), only = argv[++i];
-        else rest.push_back(argv[i]);
-    }
-    int rest_count = static_cast<int>(rest.size());
-    benchmark::Initialize(&rest_count, rest.data());
-
-    const fs::path here = fictif::host::program_directory();
-    const fs::path folder = fs::temp_directory_path() / ("fictif_scripted_bench." + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const fictif::bench::GoalRun run = fictif::bench::start_goal_run(argc, argv, "scripted_bench", {{"--calls", 2}});
+    const fs::path& here = run.here;
+    const fs::path& folder = run.folder;
+    const auto calls_option = run.options.find("--calls");
+    const long calls = calls_option == run.options.end() ? 0 : std::atol(calls_option->second[0].c_str());
+    const std::string only = calls_option == run.options.end() ? "" : calls_option->second[1];
     fs::copy_file(here / "libfictif_lua.so", folder / "librc_lua.so", fs::copy_options::overwrite_existing);
     fs::copy_file(fs::path(FICTIF_LUA_EXAMPLES) / "rc_circuit.lua", folder / "rc_lua.lua",
                   fs::copy_options::overwrite_existing);
@@ -131,13 +104,12 @@ int main(int argc, char** argv)
     register_reading("rc_circuit stdead(1)", compiled_ead);
     register_reading("constant script stdead(1)", constant_ead);
     register_reading("rc_circuit.lua stdead(1)", scripted_ead);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    auto best = fictif::bench::best_times();
 
-    const double empty_ns = collector.best["empty std_empty_d_i"];
-    const double compiled_ns = collector.best["rc_circuit stdead(1)"];
-    const double constant_ns = collector.best["constant script stdead(1)"];
-    const double scripted_ns = collector.best["rc_circuit.lua stdead(1)"];
+    const double empty_ns = best["empty std_empty_d_i"];
+    const double compiled_ns = best["rc_circuit stdead(1)"];
+    const double constant_ns = best["constant script stdead(1)"];
+    const double scripted_ns = best["rc_circuit.lua stdead(1)"];
     std::printf("\n%-26s %8s %10s %12s\n", "case", "ns", "x empty", "x C++ RC");
     std::printf("%-26s %8.1f %10.2f\n", "empty std_empty_d_i", empty_ns, 1.0);
     std::printf("%-26s %8.1f %10.2f %12.2f\n", "rc_circuit stdead(1)", compiled_ns, compiled_ns / empty_ns, 1.0);
@@ -153,5 +125,5 @@ int main(int argc, char** argv)
     std::printf("goal: a scripted reading under 1000 ns: %s\n", under_a_microsecond ? "met" : "missed");
     std::printf("goal: the constant at most 1.2 x the C++ RC reading: %s\n", constant_met ? "met" : "missed");
     std::printf("goal: the RC script at most 2.5 x the C++ RC reading: %s\n", script_met ? "met" : "missed");
-    return check && !(under_a_microsecond && constant_met && script_met) ? 1 : 0;
+    return run.check && !(under_a_microsecond && constant_met && script_met) ? 1 : 0;
 }
