@@ -57,6 +57,36 @@ function(fictif_kit_target_options target)
   target_compile_features(${target} PRIVATE cxx_std_20)
 endfunction()
 
+# fictif_kit_code_options(<target>): how the code of a driver and of the
+# kit's libraries is compiled. Nothing in the kit throws or needs the C++
+# runtime's exception machinery or unwind tables, and a device reports
+# failures by answer. Function-local statics keep their thread-safe
+# initialisation: a device's code may be called from several host threads
+# at once. Position-independent, as it goes into a shared library, and
+# hidden: the export list alone says what a driver exports.
+function(fictif_kit_code_options target)
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  fictif_kit_target_options(${target})
+  fictif_warnings(${target})
+endfunction()
+
+# fictif_kit_library(<target> SOURCES <file>... [FOR_SIZE <file>...]): a
+# static library of the kit's code, from its files (named from kit/), a
+# driver's code as fictif_kit_code_options() compiles it. FOR_SIZE are
+# files compiled for size: code that runs once, or off the fast path.
+function(fictif_kit_library target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;FOR_SIZE")
+  list(TRANSFORM arg_SOURCES PREPEND ${FICTIF_KIT_DIR}/)
+  list(TRANSFORM arg_FOR_SIZE PREPEND ${FICTIF_KIT_DIR}/)
+  add_library(${target} STATIC ${arg_SOURCES} ${arg_FOR_SIZE})
+  if(arg_FOR_SIZE)
+    set_source_files_properties(${arg_FOR_SIZE} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS -Os)
+  endif()
+  fictif_kit_code_options(${target})
+endfunction()
+
 # The interface's header, for drivers and hosts.
 if(NOT TARGET fictif_headers)
   add_library(fictif_headers INTERFACE)
@@ -83,17 +113,12 @@ find_file(FICTIF_FAST_FLOAT_NOTICE copyright PATHS /usr/share/doc/libfast-float-
 # its settings), as a static library, so that a driver links only what it
 # calls. Made with the first driver, under the options set by then.
 function(fictif_add_kit_support)
-  add_library(fictif_kit_support STATIC
-    ${FICTIF_KIT_DIR}/device/driver_folder.cpp
-    ${FICTIF_KIT_DIR}/device/lock.cpp
-    ${FICTIF_KIT_DIR}/device/runtime_channels.cpp
-    ${FICTIF_KIT_DIR}/settings/driver_file.cpp
-    ${FICTIF_KIT_DIR}/settings/ini_reader.cpp
-    ${FICTIF_KIT_DIR}/settings/settings.cpp
-    ${FICTIF_KIT_DIR}/settings/settings_file.cpp
-    ${FICTIF_KIT_DIR}/trace/exact_text.cpp
-    ${FICTIF_KIT_DIR}/trace/trace_text.cpp
-    ${FICTIF_KIT_DIR}/trace/trace_writer.cpp)
+  # The settings are read once, and the trace's text off the fast path:
+  # compiled for size.
+  fictif_kit_library(fictif_kit_support
+    SOURCES device/driver_folder.cpp device/lock.cpp device/runtime_channels.cpp trace/trace_writer.cpp
+    FOR_SIZE settings/driver_file.cpp settings/ini_reader.cpp settings/settings.cpp settings/settings_file.cpp
+             trace/exact_text.cpp trace/trace_text.cpp)
   if(WIN32)
     # A function-local static's guard without the C++ runtime's exception
     # support, which the runtime's own would link in.
@@ -101,43 +126,25 @@ function(fictif_add_kit_support)
   endif()
   target_include_directories(fictif_kit_support PUBLIC ${FICTIF_KIT_DIR}/device ${FICTIF_KIT_DIR}/settings
                              ${FICTIF_KIT_DIR}/trace PRIVATE ${FICTIF_KIT_DIR}/adapters)
-  # The settings are read once: compiled for size.
-  set_source_files_properties(${FICTIF_KIT_DIR}/settings/ini_reader.cpp ${FICTIF_KIT_DIR}/settings/settings.cpp
-    ${FICTIF_KIT_DIR}/settings/settings_file.cpp ${FICTIF_KIT_DIR}/settings/driver_file.cpp
-    ${FICTIF_KIT_DIR}/trace/trace_text.cpp ${FICTIF_KIT_DIR}/trace/exact_text.cpp
-    TARGET_DIRECTORY fictif_kit_support PROPERTIES COMPILE_OPTIONS -Os)
   target_link_libraries(fictif_kit_support PRIVATE ${CMAKE_DL_LIBS})
   # The trace reads its exact numbers back with the kit's number code.
   if(NOT TARGET fictif_kit_numbers)
     fictif_add_kit_numbers()
   endif()
   target_link_libraries(fictif_kit_support PUBLIC fictif_kit_numbers)
-  target_compile_options(fictif_kit_support PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
-  set_target_properties(fictif_kit_support PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden)
-  fictif_kit_target_options(fictif_kit_support)
-  fictif_warnings(fictif_kit_support)
 endfunction()
 
 # fictif_kit_numbers: the kit's reading and writing of numbers, which no
 # device changes, as a static library: compiled once per build, not once
 # per driver. Made with the first driver, under the options set by then.
 function(fictif_add_kit_numbers)
-  add_library(fictif_kit_numbers STATIC
-    ${FICTIF_KIT_DIR}/adapters/number_text.cpp
-    ${FICTIF_KIT_DIR}/adapters/decimal_conversion.cpp
-    ${FICTIF_KIT_DIR}/adapters/fixed_text.cpp
-    ${FICTIF_KIT_DIR}/adapters/float_narrowing.cpp)
-  target_include_directories(fictif_kit_numbers PRIVATE ${FICTIF_KIT_DIR}/adapters ${FICTIF_KIT_DIR}/device)
-  target_include_directories(fictif_kit_numbers SYSTEM PRIVATE ${FICTIF_FAST_FLOAT_DIR})
   # fast_float's conversion serves only numbers off the exact path, and is
   # the largest code in a driver: compiled for size.
-  set_source_files_properties(${FICTIF_KIT_DIR}/adapters/decimal_conversion.cpp
-    TARGET_DIRECTORY fictif_kit_numbers PROPERTIES COMPILE_OPTIONS -Os)
-  target_compile_options(fictif_kit_numbers PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
-  set_target_properties(fictif_kit_numbers PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
-  fictif_kit_target_options(fictif_kit_numbers)
-  fictif_warnings(fictif_kit_numbers)
+  fictif_kit_library(fictif_kit_numbers
+    SOURCES adapters/number_text.cpp adapters/fixed_text.cpp adapters/float_narrowing.cpp
+    FOR_SIZE adapters/decimal_conversion.cpp)
+  target_include_directories(fictif_kit_numbers PRIVATE ${FICTIF_KIT_DIR}/adapters ${FICTIF_KIT_DIR}/device)
+  target_include_directories(fictif_kit_numbers SYSTEM PRIVATE ${FICTIF_FAST_FLOAT_DIR})
 endfunction()
 
 # fictif_kit_link: the line link to an instrument (kit/link/), for the
@@ -145,11 +152,8 @@ endfunction()
 # they import the system's sockets (ws2_32.dll) and, on Linux, need
 # libserialport.
 function(fictif_add_kit_link)
-  add_library(fictif_kit_link STATIC
-    ${FICTIF_KIT_DIR}/link/link.cpp
-    ${FICTIF_KIT_DIR}/link/link_clock.cpp
-    ${FICTIF_KIT_DIR}/link/tcp_transport.cpp
-    ${FICTIF_KIT_DIR}/link/serial_transport.cpp)
+  fictif_kit_library(fictif_kit_link
+    SOURCES link/link.cpp link/link_clock.cpp link/tcp_transport.cpp link/serial_transport.cpp)
   target_include_directories(fictif_kit_link PUBLIC ${FICTIF_KIT_DIR}/link)
   target_link_libraries(fictif_kit_link PUBLIC fictif_kit_support)
   if(WIN32)
@@ -160,10 +164,6 @@ function(fictif_add_kit_link)
     target_link_libraries(fictif_kit_link PUBLIC ${FICTIF_SERIALPORT_LIBRARY})
     target_include_directories(fictif_kit_link SYSTEM PRIVATE ${FICTIF_SERIALPORT_INCLUDE})
   endif()
-  target_compile_options(fictif_kit_link PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
-  set_target_properties(fictif_kit_link PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden)
-  fictif_kit_target_options(fictif_kit_link)
-  fictif_warnings(fictif_kit_link)
 endfunction()
 
 # fictif_device_file_name(<out> <device file>)
@@ -237,18 +237,7 @@ function(fictif_add_driver target)
                              ${FICTIF_KIT_DIR}/link ${device_dir})
   target_include_directories(${objects} SYSTEM PRIVATE ${FICTIF_FAST_FLOAT_DIR})
   target_compile_definitions(${objects} PRIVATE FICTIF_DEVICE_HEADER="${device}" FICTIF_DEVICE_FILE_NAME="${file_name}")
-  # Nothing in the kit throws or needs the C++ runtime's exception
-  # machinery or unwind tables, and a device reports failures by answer.
-  # Function-local statics keep their thread-safe initialisation: a
-  # device's code may be called from several host threads at once, and the
-  # kit's own code has none to pay for.
-  target_compile_options(${objects} PRIVATE -fno-exceptions -fno-asynchronous-unwind-tables)
-  set_target_properties(${objects} PROPERTIES
-    POSITION_INDEPENDENT_CODE ON
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
-  fictif_kit_target_options(${objects})
-  fictif_warnings(${objects})
+  fictif_kit_code_options(${objects})
 
   if(NOT TARGET fictif_kit_support)
     fictif_add_kit_support()
