@@ -18,7 +18,6 @@
 namespace modbus_device {
 namespace {
 
-using fictif::kit::Kind;
 using fictif::kit::no_answer;
 
 constinit fictif::kit::Lock device_lock;
@@ -110,6 +109,16 @@ Answer<double> scaled_answer(const Answer<double>& raw, const Channel& c)
     return scaled(*raw, c.scaling);
 }
 
+// What every operation does: `operation` on the channel of `kind`, under
+// the lock, when a request may be made now.
+template <class T, class Operation>
+Answer<T> on_channel(ChannelKind kind, int channel, Operation operation)
+{
+    if (!may_ask()) return no_answer;
+    const fictif::kit::LockGuard hold(device_lock);
+    return operation(channel_of(kind, channel));
+}
+
 }  // namespace
 
 const fictif::kit::Channels& channels()
@@ -126,74 +135,64 @@ const fictif::kit::Channels& channels()
 
 Answer<int> ea(int channel)
 {
-    if (!may_ask()) return no_answer;
-    const fictif::kit::LockGuard hold(device_lock);
-    return int_answer(read_raw(channel_of(ChannelKind::analog_input, channel)));
+    return on_channel<int>(ChannelKind::analog_input, channel,
+                           [](const Channel& c) { return int_answer(read_raw(c)); });
 }
 
 Answer<double> ead(int channel)
 {
-    if (!may_ask()) return no_answer;
-    const fictif::kit::LockGuard hold(device_lock);
-    const Channel& c = channel_of(ChannelKind::analog_input, channel);
-    return scaled_answer(read_raw(c), c);
+    return on_channel<double>(ChannelKind::analog_input, channel,
+                              [](const Channel& c) { return scaled_answer(read_raw(c), c); });
 }
 
 Answer<int> sa(int channel, int value)
 {
-    if (!may_ask()) return no_answer;
-    const fictif::kit::LockGuard hold(device_lock);
-    if (!write_raw(channel_of(ChannelKind::analog_output, channel), value)) return no_answer;
-    return value;
+    return on_channel<int>(ChannelKind::analog_output, channel, [value](const Channel& c) -> Answer<int> {
+        if (!write_raw(c, value)) return no_answer;
+        return value;
+    });
 }
 
 Answer<double> sad(int channel, double value)
 {
-    if (!may_ask()) return no_answer;
-    const fictif::kit::LockGuard hold(device_lock);
-    const Channel& c = channel_of(ChannelKind::analog_output, channel);
-    const auto raw = raw_of(value, c.scaling, c.type);
-    if (!raw) return no_answer;
-    // The value stored: what the module holds now, as a read-back gives it.
-    return scaled_answer(write_raw(c, *raw), c);
+    return on_channel<double>(ChannelKind::analog_output, channel, [value](const Channel& c) -> Answer<double> {
+        const auto raw = raw_of(value, c.scaling, c.type);
+        if (!raw) return no_answer;
+        // The value stored: what the module holds now, as a read-back gives it.
+        return scaled_answer(write_raw(c, *raw), c);
+    });
 }
 
 Answer<int> rsa(int channel)
 {
-    if (!may_ask()) return no_answer;
-    const fictif::kit::LockGuard hold(device_lock);
-    return int_answer(read_raw(channel_of(ChannelKind::analog_output, channel)));
+    return on_channel<int>(ChannelKind::analog_output, channel,
+                           [](const Channel& c) { return int_answer(read_raw(c)); });
 }
 
 Answer<double> rsad(int channel)
 {
-    if (!may_ask()) return no_answer;
-    const fictif::kit::LockGuard hold(device_lock);
-    const Channel& c = channel_of(ChannelKind::analog_output, channel);
-    return scaled_answer(read_raw(c), c);
+    return on_channel<double>(ChannelKind::analog_output, channel,
+                              [](const Channel& c) { return scaled_answer(read_raw(c), c); });
 }
 
 Answer<int> eb(int channel)
 {
-    if (!may_ask()) return no_answer;
-    const fictif::kit::LockGuard hold(device_lock);
-    const Channel& c = channel_of(ChannelKind::binary_input, channel);
-    return read_bit(c.table, c.address);
+    return on_channel<int>(ChannelKind::binary_input, channel,
+                           [](const Channel& c) { return read_bit(c.table, c.address); });
 }
 
 Answer<int> sb(int channel, int value)
 {
-    if (!may_ask()) return no_answer;
-    const fictif::kit::LockGuard hold(device_lock);
-    if (!link.write_bit(channel_of(ChannelKind::relay, channel).address, value != 0).ok()) return no_answer;
-    return value;
+    return on_channel<int>(ChannelKind::relay, channel, [value](const Channel& c) -> Answer<int> {
+        if (!link.write_bit(c.address, value != 0).ok()) return no_answer;
+        return value;
+    });
 }
 
 Answer<int> rsb(int channel)
 {
-    if (!may_ask()) return no_answer;
-    const fictif::kit::LockGuard hold(device_lock);
-    return read_bit(Table::coil, channel_of(ChannelKind::relay, channel).address);
+    return on_channel<int>(ChannelKind::relay, channel,
+                           [](const Channel& c) { return read_bit(Table::coil, c.address); });
 }
 
 }  // namespace modbus_device
