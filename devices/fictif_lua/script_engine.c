@@ -676,24 +676,16 @@ static int call_operation(ScriptEngine* e, int op, int channel, int has_value)
     return 0;
 }
 
-int script_call_int(ScriptEngine* e, int op, int channel, int value, int* result)
+int script_call(ScriptEngine* e, int op, int channel, double value, double* result)
 {
     lua_State* L = e->L;
     if (!L || !e->gives[op]) return 1;
     lua_settop(L, SLOT_COUNT);
-    if (is_write(op)) lua_pushinteger(L, value);
-    const int failed = call_operation(e, op, channel, is_write(op));
-    if (!failed) *result = (int)lua_tointeger(L, -1);
-    lua_settop(L, SLOT_COUNT);
-    return failed;
-}
-
-int script_call_double(ScriptEngine* e, int op, int channel, double value, double* result)
-{
-    lua_State* L = e->L;
-    if (!L || !e->gives[op]) return 1;
-    lua_settop(L, SLOT_COUNT);
-    if (is_write(op)) lua_pushnumber(L, value);
+    if (is_write(op)) {
+        /* The script sees an int operation's value as a Lua integer. */
+        if (is_int_result(op)) lua_pushinteger(L, (lua_Integer)value);
+        else lua_pushnumber(L, value);
+    }
     const int failed = call_operation(e, op, channel, is_write(op));
     if (!failed) *result = lua_tonumber(L, -1);
     lua_settop(L, SLOT_COUNT);

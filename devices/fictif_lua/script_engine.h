@@ -56,9 +56,10 @@ int script_gives(const ScriptEngine* engine, int operation);
  * wrong kind (script_error says how and where). The script stays loaded,
  * its state as the failed call left it, and its other operations and the
  * next call go on. `value` is ignored by the readings. A binary input and a
- * relay's state answer false or true, 0 or 1; another number fails. */
-int script_call_int(ScriptEngine* engine, int operation, int channel, int value, int* result);
-int script_call_double(ScriptEngine* engine, int operation, int channel, double value, double* result);
+ * relay's state answer false or true, 0 or 1; another number fails. The
+ * int operations (ea, sa, rsa, eb, sb, rsb) take and give ints, which a
+ * double holds exactly. */
+int script_call(ScriptEngine* engine, int operation, int channel, double value, double* result);
 
 #ifdef __cplusplus
 }

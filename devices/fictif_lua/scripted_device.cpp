@@ -166,28 +166,21 @@ public:
 
     bool loaded() const { return loaded_; }
 
-    template <class T, class Call>
-    kit::Answer<T> call(ScriptOperation operation, const Call& call_script)
+    // An operation of the flavour T, int or double; a write the script took
+    // is kept, to make it again after a reload.
+    template <class T>
+    kit::Answer<T> call(ScriptOperation operation, int channel, T value)
     {
         if (!loaded_ || !script_gives(engine_, operation)) return kit::no_answer;
-        T result{};
-        if (call_script(engine_, result) != 0) {
+        double result = 0.0;
+        if (script_call(engine_, operation, channel, value, &result) != 0) {
             show_failure(operation);
             return kit::no_answer;
         }
         if (operation == failed_) clear_failure();
-        return result;
-    }
-
-    // Keeps a write the script took, to make it again after a reload.
-    void wrote(ScriptOperation operation, int channel, double value)
-    {
-        const auto same = [&](const Write& w) {
-            return w.channel == channel && (w.operation == SCRIPT_SB) == (operation == SCRIPT_SB);
-        };
-        const auto kept = std::find_if(writes_.begin(), writes_.end(), same);
-        if (kept != writes_.end()) *kept = {operation, channel, value, ++writes_made_};
-        else writes_.push_back({operation, channel, value, ++writes_made_});
+        const bool write = operation == SCRIPT_SA || operation == SCRIPT_SAD || operation == SCRIPT_SB;
+        if (write) wrote(operation, channel, value);
+        return static_cast<T>(result);
     }
 
     int count(ScriptOperation operation) const
@@ -204,6 +197,17 @@ public:
     kit::ChannelRegistry registry;
 
 private:
+    // Keeps a write the script took, to make it again after a reload.
+    void wrote(ScriptOperation operation, int channel, double value)
+    {
+        const auto same = [&](const Write& w) {
+            return w.channel == channel && (w.operation == SCRIPT_SB) == (operation == SCRIPT_SB);
+        };
+        const auto kept = std::find_if(writes_.begin(), writes_.end(), same);
+        if (kept != writes_.end()) *kept = {operation, channel, value, ++writes_made_};
+        else writes_.push_back({operation, channel, value, ++writes_made_});
+    }
+
     // The loaded script's description, published.
     void describe()
     {
@@ -234,12 +238,9 @@ private:
                 operation = operation == SCRIPT_SA ? SCRIPT_SAD : SCRIPT_SA;
             }
             if (!script_gives(engine_, operation) || w.channel >= count(operation)) continue;
-            int int_result;
-            double double_result;
-            const int failed = operation == SCRIPT_SAD
-                                   ? script_call_double(engine_, operation, w.channel, w.value, &double_result)
-                                   : script_call_int(engine_, operation, w.channel, int_of(w.value), &int_result);
-            if (failed) show_failure(operation);
+            const double value = operation == SCRIPT_SAD ? w.value : int_of(w.value);
+            double result;
+            if (script_call(engine_, operation, w.channel, value, &result) != 0) show_failure(operation);
         }
     }
 
@@ -331,29 +332,28 @@ const kit::Channels& channels()
     return held.script->registry.current();
 }
 
-kit::Answer<int> call_int(ScriptOperation operation, int channel, int value)
+namespace {
+
+template <class T>
+kit::Answer<T> call(ScriptOperation operation, int channel, T value)
 {
     const kit::LockGuard hold(lock);
     // Described afresh, or failed, since the kit tested the channel: no answer.
     Script& script = *held.script;  // made by channels(), which the kit calls first
     if (!script.loaded() || channel >= script.count(operation)) return kit::no_answer;
-    const kit::Answer<int> answer = script.call<int>(operation, [&](ScriptEngine* engine, int& result) {
-        return script_call_int(engine, operation, channel, value, &result);
-    });
-    if (answer && (operation == SCRIPT_SA || operation == SCRIPT_SB)) script.wrote(operation, channel, value);
-    return answer;
+    return script.call<T>(operation, channel, value);
+}
+
+}  // namespace
+
+kit::Answer<int> call_int(ScriptOperation operation, int channel, int value)
+{
+    return call<int>(operation, channel, value);
 }
 
 kit::Answer<double> call_double(ScriptOperation operation, int channel, double value)
 {
-    const kit::LockGuard hold(lock);
-    Script& script = *held.script;
-    if (!script.loaded() || channel >= script.count(operation)) return kit::no_answer;
-    const kit::Answer<double> answer = script.call<double>(operation, [&](ScriptEngine* engine, double& result) {
-        return script_call_double(engine, operation, channel, value, &result);
-    });
-    if (answer && operation == SCRIPT_SAD) script.wrote(operation, channel, value);
-    return answer;
+    return call<double>(operation, channel, value);
 }
 
 }  // namespace scripted
