@@ -4,10 +4,13 @@ command of the usage has a section "## COMMAND" in the guide; every option
 that `fictif-probe COMMAND --help` gives in that command's usage is named in
 its section (or in "## Every command", for the options every command takes);
 every option of `fictif-probe --help` is named in the guide, and every option
-the guide names is one the probe lists; the exit statuses are the same.
-Each difference is printed with where it is missing.
+the guide names is one the probe lists; the exit statuses are the same;
+and every topic that `fictif-probe check --exercise-outputs LIBRARY` reports
+has its row in the table of "## check". Each difference is printed with
+where it is missing.
 
 usage: probe_guide_test.py --probe PROGRAM [--emulator PROGRAM] --guide docs/probe.md
+                           [--library DRIVER]
 """
 import argparse
 import re
@@ -64,6 +67,7 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--emulator", default="")
     parser.add_argument("--guide", required=True)
+    parser.add_argument("--library")
     args = parser.parse_args()
     probe = ([args.emulator] if args.emulator else []) + [args.probe]
     with open(args.guide, encoding="utf-8") as f:
@@ -120,6 +124,19 @@ def main():
                         "has no \"- %s:\"" % (status, status))
     for status in sorted(in_guide - in_help):
         failures.append("docs/probe.md's \"## Exit status\" gives %s, but fictif-probe --help does not" % status)
+
+    if args.library:
+        done = subprocess.run(probe + ["check", "--exercise-outputs", "--hostile-outputs", args.library],
+                              capture_output=True, text=True, errors="replace", timeout=120,
+                              stdin=subprocess.DEVNULL)
+        topics = re.findall(r"^(?:ok|FAIL|--) +([a-z][a-z ]*):", done.stdout, re.M)
+        if not topics:
+            failures.append("fictif-probe check reported no topic:\n" + done.stdout + done.stderr)
+        rows = set(re.findall(r"^\| `([^`]+)` \|", by_heading.get("check", ""), re.M))
+        for topic in topics:
+            if topic not in rows:
+                failures.append("fictif-probe check reports the topic \"%s\", but the table of docs/probe.md's "
+                                "section \"## check\" has no row \"| `%s` |\"" % (topic, topic))
 
     for failure in failures:
         print("FAIL: " + failure)
