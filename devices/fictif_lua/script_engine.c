@@ -15,6 +15,7 @@
 #include "script_helpers.h"
 
 struct ScriptEngine {
+    ScriptSteps steps;  /* first: the VM counts down its steps here */
     lua_State* L;
     size_t used, limit;
     double budget, deadline;
@@ -165,11 +166,23 @@ static int budget_spent(ScriptEngine* e)
     return now > e->deadline;
 }
 
-/* Every thousand instructions. */
+/* The VM's steps (jumps, loops, function starts) between two looks at the
+ * budget. */
+enum { STEPS_BETWEEN_LOOKS = 100 };
+
+/* Set once the VM has made its steps: the look at the budget, at the next
+ * instruction, where a hook may raise an error. */
 static void budget_hook(lua_State* L, lua_Debug* unused)
 {
     (void)unused;
+    lua_sethook(L, NULL, 0, 0);
     if (budget_spent(engine_of(L))) raise_cut(L);
+}
+
+void script_vm_steps_spent(lua_State* L)
+{
+    engine_of(L)->steps.left = STEPS_BETWEEN_LOOKS;
+    lua_sethook(L, budget_hook, LUA_MASKCOUNT, 1);
 }
 
 void script_match_work(lua_State* L, size_t work)
@@ -187,6 +200,7 @@ static void start_budget(ScriptEngine* e)
     e->timing = 0;
     e->cut = 0;
     e->match_work = 0;
+    e->steps.left = STEPS_BETWEEN_LOOKS;
 }
 
 /* The message handler of every call: an error raised inside a helper is
@@ -539,7 +553,6 @@ int script_load(ScriptEngine* e, const char* source, size_t length, const char* 
         return 1;
     }
     lua_State* L = e->L;
-    lua_sethook(L, budget_hook, LUA_MASKCOUNT, 1000);
     start_budget(e);
     lua_pushcfunction(L, locate_error);  /* SLOT_HANDLER */
     lua_pushcfunction(L, open_sandbox);
@@ -587,26 +600,38 @@ static int get_operation(lua_State* L)
 }
 
 /* "file:line: op(channel) WHAT" as the engine's error, at the line where
- * the function (at `function`) starts. */
+ * the function starts: the one at index `function`, or else the one in the
+ * script's table. */
 static int refuse_result(ScriptEngine* e, int function, int op, int channel, const char* what)
 {
     lua_Debug ar;
-    lua_pushvalue(e->L, function);
-    lua_getinfo(e->L, ">S", &ar);
-    snprintf(e->error, sizeof e->error, "%s:%d: %s(%d) %s", ar.short_src, ar.linedefined, kOperationNames[op],
-             channel, what);
+    lua_State* L = e->L;
+    if (function) {
+        lua_pushvalue(L, function);
+    } else {
+        lua_pushvalue(L, SLOT_FIRST_NAME + op);
+        lua_rawget(L, SLOT_MODULE);
+    }
+    if (lua_isfunction(L, -1)) {
+        lua_getinfo(L, ">S", &ar);
+        snprintf(e->error, sizeof e->error, "%s:%d: %s(%d) %s", ar.short_src, ar.linedefined, kOperationNames[op],
+                 channel, what);
+    } else {
+        snprintf(e->error, sizeof e->error, "%s: %s(%d) %s", e->name, kOperationNames[op], channel, what);
+    }
     return 1;
 }
 
-/* Calls operation `op` of the script with `channel` (and `value`, pushed
- * by the caller, for a write) and leaves its result on the stack, checked
- * to be a number of the operation's kind (an integer or a float) or a
- * boolean where an integer is due. 0, or 1 with the engine's error set; the
- * state stays usable either way. */
+/* Calls operation `op` of the script with `channel` (and the value at
+ * SLOT_COUNT + 1, pushed by the caller, for a write) and leaves its result
+ * on the stack, checked to be a number of the operation's kind (an integer
+ * or a float) or a boolean where an integer is due. 0, or 1 with the
+ * engine's error set; the state stays usable either way. */
 static int call_operation(ScriptEngine* e, int op, int channel, int has_value)
 {
     lua_State* L = e->L;
-    const int value = lua_gettop(L);  /* when has_value */
+    const int value = SLOT_COUNT + 1;
+    int function = 0;  /* a copy of the function, when it came through a metatable */
     start_budget(e);
     lua_pushvalue(L, SLOT_FIRST_NAME + op);
     if (lua_rawget(L, SLOT_MODULE) != LUA_TFUNCTION) {
@@ -626,9 +651,9 @@ static int call_operation(ScriptEngine* e, int op, int channel, int has_value)
                      e->name, kOperationNames[op]);
             return 1;
         }
+        function = lua_gettop(L);
+        lua_pushvalue(L, function);
     }
-    const int function = lua_gettop(L);
-    lua_pushvalue(L, function);
     lua_pushinteger(L, channel);
     if (has_value) lua_pushvalue(L, value);
     const int status = lua_pcall(L, has_value ? 2 : 1, 1, SLOT_HANDLER);
@@ -676,11 +701,11 @@ static int call_operation(ScriptEngine* e, int op, int channel, int has_value)
     return 0;
 }
 
+/* Between two calls the stack holds SLOT_COUNT values: each call leaves it so. */
 int script_call(ScriptEngine* e, int op, int channel, double value, double* result)
 {
     lua_State* L = e->L;
     if (!L || !e->gives[op]) return 1;
-    lua_settop(L, SLOT_COUNT);
     if (is_write(op)) {
         /* The script sees an int operation's value as a Lua integer. */
         if (is_int_result(op)) lua_pushinteger(L, (lua_Integer)value);

@@ -1,7 +1,7 @@
 /* fictif.now, the seeded noise (xoshiro256** seeded by splitmix64, and
  * Gaussian values by Marsaglia's polar method over a logarithm of our own:
  * only +, -, *, / and sqrt, each correctly rounded, so one seed gives the
- * same bits on every target), and, in Lua, clamp, quantize and lag. */
+ * same bits on every target), the lag, and, in Lua, clamp and quantize. */
 #include "script_helpers.h"
 
 #include <math.h>
@@ -104,6 +104,91 @@ static int helper_gauss(lua_State* L)
     return 1;
 }
 
+/* fictif.lag and its methods, in C for the cost of a reading: a lag is a
+ * full userdata of its own metatable, holding its time constant, the value
+ * it started from at its last set, its target and when that was (on
+ * fictif.now's clock). Upvalues: the fictif table, the helpers' state, the
+ * name "now" and the lag's metatable. */
+typedef struct {
+    double tau, start, target, since;
+    /* The helpers' state, kept alive by the methods' upvalues, which the
+     * lag's metatable holds. */
+    const Helpers* helpers;
+    uint32_t tag;  /* kLagTag */
+} Lag;
+static const uint32_t kLagTag = 0x6C616721u;
+enum { LAG_FICTIF = 1, LAG_HELPERS, LAG_NOW, LAG_META, LAG_UPVALUES = LAG_META };
+
+/* fictif.now(), or the script's own if it replaced it. */
+static double lag_now(lua_State* L, const Helpers* h)
+{
+    lua_pushvalue(L, lua_upvalueindex(LAG_NOW));
+    if (lua_rawget(L, lua_upvalueindex(LAG_FICTIF)) == LUA_TFUNCTION && lua_tocfunction(L, -1) == helper_now) {
+        lua_pop(L, 1);
+        return fictif_monotonic_seconds() - h->loaded_at;
+    }
+    lua_call(L, 0, 1);
+    int is_number;
+    const double now = lua_tonumberx(L, -1, &is_number);
+    if (!is_number) luaL_error(L, "fictif.now returned %s, not a number", luaL_typename(L, -1));
+    lua_pop(L, 1);
+    return now;
+}
+
+/* The lag at index 1. A lag is the one full userdata a script can reach
+ * (it has no io, no debug library, and the helpers' state is only an
+ * upvalue), so its size and tag tell it. */
+static Lag* lag_at(lua_State* L)
+{
+    Lag* lag = (Lag*)lua_touserdata(L, 1);
+    if (lua_type(L, 1) != LUA_TUSERDATA || lua_rawlen(L, 1) != sizeof(Lag) || lag->tag != kLagTag) {
+        luaL_typeerror(L, 1, "fictif.lag");
+    }
+    return lag;
+}
+
+/* Its value now: exact between two sets. */
+static double lag_value(lua_State* L, const Lag* lag)
+{
+    double elapsed = lag_now(L, lag->helpers) - lag->since;
+    if (elapsed < 0) elapsed = 0;
+    return lag->target + (lag->start - lag->target) * exp(-elapsed / lag->tau);
+}
+
+/* fictif.lag(tau [, start]): a first-order lag of time constant tau
+ * seconds, at start (0 by default) from now on. */
+static int lag_new(lua_State* L)
+{
+    const double tau = luaL_checknumber(L, 1), start = luaL_optnumber(L, 2, 0.0);
+    Lag* lag = (Lag*)lua_newuserdatauv(L, sizeof(Lag), 0);
+    lag->tag = kLagTag;
+    lag->tau = tau;
+    lag->start = lag->target = start;
+    lag->helpers = (const Helpers*)lua_touserdata(L, lua_upvalueindex(LAG_HELPERS));
+    lag->since = lag_now(L, lag->helpers);
+    lua_pushvalue(L, lua_upvalueindex(LAG_META));
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+/* lag:get(): its value now. */
+static int lag_get(lua_State* L)
+{
+    lua_pushnumber(L, lag_value(L, lag_at(L)));
+    return 1;
+}
+
+/* lag:set(target): towards target from its value now. */
+static int lag_set(lua_State* L)
+{
+    Lag* lag = lag_at(L);
+    const double target = luaL_checknumber(L, 2);
+    lag->start = lag_value(L, lag);
+    lag->since = lag_now(L, lag->helpers);
+    lag->target = target;
+    return 0;
+}
+
 /* The helpers written in Lua, given the table as their chunk's argument.
  * NaN is neither above nor below anything: clamp and quantize give lo for
  * it, so that a NaN never sticks in a device's state. */
@@ -118,33 +203,39 @@ static const char kLuaHelpers[] =
     "  if not (n > 0) then n = 0 elseif n >= top then n = top else n = math.floor(n) end\n"
     "  return lo + n * (hi - lo) / top, math.tointeger(n)\n"
     "end\n"
-    "local Lag = {}\n"
-    "Lag.__index = Lag\n"
-    "function Lag:get()\n"
-    "  local elapsed = fictif.now() - self.since\n"
-    "  if elapsed < 0 then elapsed = 0 end\n"
-    "  return self.target + (self.start - self.target) * math.exp(-elapsed / self.tau)\n"
-    "end\n"
-    "function Lag:set(target)\n"
-    "  self.start, self.since, self.target = self:get(), fictif.now(), target\n"
-    "end\n"
-    "function fictif.lag(tau, start)\n"
-    "  start = start or 0\n"
-    "  return setmetatable({tau = tau, start = start, target = start, since = fictif.now()}, Lag)\n"
-    "end\n";
+    ;
 
 void open_script_helpers(lua_State* L)
 {
     static const luaL_Reg functions[] = {
         {"now", helper_now}, {"seed", helper_seed}, {"uniform", helper_uniform}, {"gauss", helper_gauss}, {NULL, NULL},
     };
-    lua_createtable(L, 0, 8);
-    const int table = lua_gettop(L);
     Helpers* h = (Helpers*)lua_newuserdatauv(L, sizeof(Helpers), 0);
+    const int helpers = lua_gettop(L);
     seed_with(h, 0);
     h->loaded_at = fictif_monotonic_seconds();
+    lua_createtable(L, 0, 8);
+    const int table = lua_gettop(L);
+    lua_pushvalue(L, helpers);
     luaL_setfuncs(L, functions, 1);  /* each with the helpers' state */
+    lua_createtable(L, 0, 4);  /* the lag's metatable, its own __index */
+    const int meta = lua_gettop(L);
+    lua_pushvalue(L, meta);
+    lua_setfield(L, meta, "__index");
+    lua_pushliteral(L, "fictif.lag");
+    lua_setfield(L, meta, "__name");
+    static const luaL_Reg lag_functions[] = {{"lag", lag_new}, {"get", lag_get}, {"set", lag_set}};
+    for (int f = 0; f < 3; ++f) {
+        lua_pushvalue(L, table);
+        lua_pushvalue(L, helpers);
+        lua_pushliteral(L, "now");
+        lua_pushvalue(L, meta);
+        lua_pushcclosure(L, lag_functions[f].func, LAG_UPVALUES);
+        lua_setfield(L, f == 0 ? table : meta, lag_functions[f].name);
+    }
     if (luaL_loadbufferx(L, kLuaHelpers, sizeof kLuaHelpers - 1, "=fictif", "t") != LUA_OK) lua_error(L);
     lua_pushvalue(L, table);
     lua_call(L, 1, 0);
+    lua_settop(L, table);
+    lua_remove(L, helpers);  /* the table alone left on the stack */
 }

@@ -3,9 +3,10 @@
 # on every target, compiled once per build folder as C, with the flags of
 # its own, and with our number code in place of the C runtime's
 # (devices/fictif_lua/lua_numbers.h, which Lua includes through
-# lua/lua_user.h as LUA_USER_H). lstrlib.c is compiled from a copy that
-# lstrlib-budget.patch makes at build time, whose pattern matcher counts its
-# work against the time budget of a script's call.
+# lua/lua_user.h as LUA_USER_H). lvm.c and lstrlib.c are compiled from
+# copies that lua/lvm-budget.patch and lua/lstrlib-budget.patch make at
+# build time: the VM counts its jumps and calls, and the pattern matcher its
+# work, against the time budget of a script's call.
 set(FICTIF_LUA_SOURCE_DIR ${PROJECT_SOURCE_DIR}/build/sources/lua5.4/src CACHE PATH "Lua 5.4's sources")
 if(NOT EXISTS ${FICTIF_LUA_SOURCE_DIR}/lapi.c)
   message(FATAL_ERROR "no Lua sources in ${FICTIF_LUA_SOURCE_DIR}: run tools/setup.sh "
@@ -14,19 +15,21 @@ endif()
 # The core and the libraries a script may use; not the interpreters, and
 # not io, os, package or debug, which the sandbox leaves out.
 set(lua_files lapi lcode lctype ldebug ldo ldump lfunc lgc llex lmem lobject lopcodes lparser lstate
-  lstring ltable ltm lundump lvm lzio lauxlib lbaselib lcorolib lmathlib ltablib lutf8lib)
+  lstring ltable ltm lundump lzio lauxlib lbaselib lcorolib lmathlib ltablib lutf8lib)
 list(TRANSFORM lua_files PREPEND ${FICTIF_LUA_SOURCE_DIR}/)
 list(TRANSFORM lua_files APPEND .c)
 set(lua_device ${PROJECT_SOURCE_DIR}/devices/fictif_lua)
 find_program(FICTIF_PATCH patch REQUIRED)
-set(patched_lstrlib ${CMAKE_CURRENT_BINARY_DIR}/lua_patched/lstrlib.c)
-add_custom_command(OUTPUT ${patched_lstrlib}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/lua_patched
-  COMMAND ${FICTIF_PATCH} --quiet --forward --output=${patched_lstrlib} ${FICTIF_LUA_SOURCE_DIR}/lstrlib.c
-          --input=${lua_device}/lua/lstrlib-budget.patch
-  DEPENDS ${FICTIF_LUA_SOURCE_DIR}/lstrlib.c ${lua_device}/lua/lstrlib-budget.patch
-  COMMENT "Patching Lua's pattern matcher to count its work")
-list(APPEND lua_files ${patched_lstrlib})
+foreach(patched lvm lstrlib)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/lua_patched/${patched}.c)
+  add_custom_command(OUTPUT ${copy}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/lua_patched
+    COMMAND ${FICTIF_PATCH} --quiet --forward --output=${copy} ${FICTIF_LUA_SOURCE_DIR}/${patched}.c
+            --input=${lua_device}/lua/${patched}-budget.patch
+    DEPENDS ${FICTIF_LUA_SOURCE_DIR}/${patched}.c ${lua_device}/lua/${patched}-budget.patch
+    COMMENT "Patching Lua's ${patched}.c to count its work against the budget")
+  list(APPEND lua_files ${copy})
+endforeach()
 add_library(fictif_lua_engine STATIC ${lua_files} ${lua_device}/script_engine.c ${lua_device}/script_helpers.c)
 target_include_directories(fictif_lua_engine SYSTEM PUBLIC ${FICTIF_LUA_SOURCE_DIR})
 # Debian's luaconf.h includes lua5.4-deb-multiarch.h outside Windows; the
