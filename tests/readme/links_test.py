@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
 """Whether every link of the README, HACKING.md and the guides (docs/*.md)
-to a file of the project, or to a heading of one, leads somewhere: text
-moves between guides, and a link left behind points at nothing. Each link
-that does not is printed with its file and line.
+to a file of the project, or to a heading of one, leads somewhere, and
+whether every path of the tree they name in backticks (`kit/frame/entries.h`,
+`tests/support/device_model.*`) exists: text moves between guides and files
+move in the tree, and a link or a path left behind points at nothing. Each
+one that does not is printed with its file and line.
 
 usage: links_test.py --root PROJECT
 """
 import argparse
+import glob
 import os
 import re
 import sys
 
 LINK = re.compile(r"\]\(([^)\s]+)\)")
+TREE_PATH = re.compile(r"`((?:kit|tools|tests|devices|bench|examples|cmake|docs)/[^`\s]*)`")
 
 
 def anchors(path):
@@ -45,6 +49,13 @@ def main():
                 fenced = not fenced
             if fenced:
                 continue
+            for path in TREE_PATH.findall(line):
+                if re.search(r"[<{@]", path):
+                    continue  # a pattern to fill in, not a file
+                checked += 1
+                if not glob.glob(os.path.join(root, path.rstrip("/"))):
+                    broken += 1
+                    print("FAIL %s:%d: `%s`: no such file or folder in the tree" % (document, number, path))
             for link in LINK.findall(line):
                 if re.match(r"^[a-z]+:", link):
                     continue  # a web address or mail: not the project's
@@ -59,7 +70,7 @@ def main():
                     broken += 1
                     print("FAIL %s:%d: %s: %s has no heading of that anchor" % (
                         document, number, link, os.path.relpath(target, root)))
-    print("%d links, %d broken" % (checked, broken))
+    print("%d links and paths, %d broken" % (checked, broken))
     if broken:
         sys.exit(1)
 
