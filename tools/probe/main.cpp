@@ -24,6 +24,10 @@
 #include "isolation/supervisor.h"
 #include "terminal/console_stream.h"
 
+#ifndef _WIN32
+#include <csignal>
+#endif
+
 namespace {
 
 using namespace fictif::probe;
@@ -131,6 +135,13 @@ int usage_error(const std::string& message) { return bad_input(message, "(fictif
 
 int main(int argc, char** argv)
 {
+#ifndef _WIN32
+    // A reader that stops early (`fictif-probe show | head -1`) closes the
+    // pipe: the writes after it fail and the command ends as it would have,
+    // with its own status and no word on the standard error. The worker,
+    // started from here, inherits this.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     use_console_output();
     const std::vector<std::string> arguments = command_line_arguments(argc, argv);
     json_wanted = std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();

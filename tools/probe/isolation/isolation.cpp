@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,14 @@ std::int64_t now_ns()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+[[noreturn]] void end_process(int status)
+{
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+#endif
+    _exit(status);
+}
+
 void write_channel(const char* bytes, std::size_t n)
 {
 #ifdef _WIN32
@@ -46,18 +55,13 @@ void write_channel(const char* bytes, std::size_t n)
 #else
     while (n > 0) {
         const ssize_t w = write(static_cast<int>(channel), bytes, n);
+        // The probe is gone (SIGPIPE is ignored, so that a closed output
+        // ends nothing): nobody reads what this worker finds.
+        if (w < 0 && errno == EPIPE) end_process(kExitFault);
         if (w <= 0) return;
         bytes += w, n -= static_cast<std::size_t>(w);
     }
 #endif
-}
-
-[[noreturn]] void end_process(int status)
-{
-#ifdef _WIN32
-    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-#endif
-    _exit(status);
 }
 
 // Reports "<call> <what>" as a fault and ends the worker. Made of fixed
