@@ -32,6 +32,8 @@ for key, want in [("stdea", 3), ("stdead", 3.33), ("stdeadouble", 3.33), ("stdea
     got = inputs[1].get(key)
     if got != want or type(got) is not type(want):
         problems.append(f"show: channel 1 {key} is {got!r}, not {want!r}")
+if panel.get("no_answers") != 0 or "device_message" not in panel or panel["device_message"] is not None:
+    problems.append(f"show: no_answers {panel.get('no_answers')!r}, device_message {panel.get('device_message', 'absent')!r}")
 report = run("check", "--json", library, status=0)
 if report.get("conforms") is not True or not isinstance(report.get("failed"), int):
     problems.append(f"check: conforms {report.get('conforms')!r}, failed {report.get('failed')!r}")

@@ -1,7 +1,9 @@
-// fictif-probe show: the device panel, as a table or as JSON.
+// fictif-probe show: the device panel, as a table or as JSON, with the
+// device's own message whenever a call gave no answer.
 #include "commands/panel.h"
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,10 +15,14 @@
 namespace fictif::probe {
 namespace {
 
-// Calls `std<stem>` for `channel`, given in the form the flavour takes.
-std::optional<host::Value> call_for_channel(const Driver& driver, const std::string& stem, int channel)
+// Calls `std<stem>` for `channel`, given in the form the flavour takes,
+// and counts in `no_answers` an answer that is the error value.
+std::optional<host::Value> call_for_channel(const Driver& driver, const std::string& stem, int channel, int& no_answers)
 {
-    return driver.call("std" + stem, {channel});
+    const std::string name = "std" + stem;
+    auto v = driver.call(name, {channel});
+    if (const auto f = host::catalogue::find(name); f && gave_no_answer(*f, v)) ++no_answers;
+    return v;
 }
 
 // Channels are shown from 0 while the channel has a name under a name
@@ -56,16 +62,23 @@ std::string device_text(const Driver& driver, const char* name, bool raw)
 
 }  // namespace
 
+std::string device_message(const Driver& driver, int no_answers, bool raw)
+{
+    const std::string text = device_text(driver, "stddetail", raw);
+    return "device's message (" + std::to_string(no_answers) + (no_answers == 1 ? " call" : " calls") +
+           " gave no answer): " + (text.empty() ? "none, its stddetail is empty" : text);
+}
+
 void show_panel(const Driver& driver, bool raw, std::ostream& out)
 {
-    out << "library: " << driver.loaded_path() << "\n";
-    out << device_text(driver, "stdtitre", raw) << "\n" << device_text(driver, "stddetail", raw) << "\n";
-    if (const auto version = host::file_version(driver.loaded_path())) {
-        out << "Version " << version->file_version << " (" << version->product_name << " " << version->product_version
-            << ", " << version->original_name << ")\n";
-    }
+    // The texts first, as a host reads them; the device's message, read
+    // after the channels, stands below them.
+    const std::string title = device_text(driver, "stdtitre", raw), detail = device_text(driver, "stddetail", raw);
+    int no_answers = 0;
+    std::string tables;
     for (const ChannelKind& kind : channel_kinds) {
-        out << "\n" << kind.title << "\n";
+        std::ostringstream table;
+        table << "\n" << kind.title << "\n";
         std::vector<Row> rows;
         Row header = {"channel"};
         for (const auto& stem : kind.name_stems) header.push_back("std" + stem);
@@ -73,12 +86,20 @@ void show_panel(const Driver& driver, bool raw, std::ostream& out)
         rows.push_back(header);
         for (int channel : named_channels(driver, kind)) {
             Row row = {std::to_string(channel)};
-            for (const auto& stem : kind.name_stems) row.push_back(format_value(call_for_channel(driver, stem, channel), raw));
-            for (const auto& stem : kind.value_stems) row.push_back(format_value(call_for_channel(driver, stem, channel), raw));
+            for (const auto& stem : kind.name_stems) row.push_back(format_value(call_for_channel(driver, stem, channel, no_answers), raw));
+            for (const auto& stem : kind.value_stems) row.push_back(format_value(call_for_channel(driver, stem, channel, no_answers), raw));
             rows.push_back(row);
         }
-        print_table(rows, out);
+        print_table(rows, table);
+        tables += table.str();
     }
+    out << "library: " << driver.loaded_path() << "\n" << title << "\n" << detail << "\n";
+    if (no_answers) out << device_message(driver, no_answers, raw) << "\n";
+    if (const auto version = host::file_version(driver.loaded_path())) {
+        out << "Version " << version->file_version << " (" << version->product_name << " " << version->product_version
+            << ", " << version->original_name << ")\n";
+    }
+    out << tables;
 }
 
 void show_panel_json(const Driver& driver, std::ostream& out)
@@ -89,6 +110,7 @@ void show_panel_json(const Driver& driver, std::ostream& out)
             << json_string(version->product_version) << ",\n";
     out << "  \"title\": " << json_string(device_text(driver, "stdtitre", false)) << ",\n";
     out << "  \"detail\": " << json_string(device_text(driver, "stddetail", false));
+    int no_answers = 0;
     for (const ChannelKind& kind : channel_kinds) {
         out << ",\n  \"" << kind.key << "\": [";
         const auto channels = named_channels(driver, kind);
@@ -97,7 +119,7 @@ void show_panel_json(const Driver& driver, std::ostream& out)
             std::vector<std::string> stems = kind.name_stems;
             stems.insert(stems.end(), kind.value_stems.begin(), kind.value_stems.end());
             for (const auto& stem : stems) {
-                const auto v = call_for_channel(driver, stem, channels[i]);
+                const auto v = call_for_channel(driver, stem, channels[i], no_answers);
                 out << ", \"std" << stem << "\": ";
                 if (!v) out << "null";
                 else if (v->kind == host::catalogue::Kind::Int) out << v->i;
@@ -108,6 +130,10 @@ void show_panel_json(const Driver& driver, std::ostream& out)
         }
         out << (channels.empty() ? "]" : "\n  ]");
     }
+    // How many calls gave no answer, and then what the device says
+    // (its stddetail read after them); null when every call answered.
+    out << ",\n  \"no_answers\": " << no_answers << ",\n  \"device_message\": "
+        << (no_answers ? json_string(device_text(driver, "stddetail", false)) : "null");
     out << "\n}\n";
 }
 
