@@ -1,7 +1,8 @@
 """fictif-probe check on a device whose outputs stand at non-zero values and
 keep them from one load of the driver to the next (write_logging_driver.c):
-without --exercise-outputs no write is made at all; with it, the outputs end
-as they began, the one whose read-back gives no answer is never written, and
+without --exercise-outputs no write is made at all; with it, an output is
+written only with what it read back or a value of --output-range, the
+outputs end as they began, the one whose read-back gives no answer is never written, and
 so too when a read-back hangs in the middle of the outputs topic.
 
 usage: output_safety_test.py WORK_DIR LIBRARY -- PROBE_COMMAND..."""
@@ -51,6 +52,11 @@ for case, environment in (("exercised", {}), ("hang", {"FIXTURE_HANG": "1"})):
         problems.append(f"{case}: the outputs ended at {final.strip()}, not {INITIAL.strip()}\n{report}")
     if not any("(1, 2.5)" in w for w in writes):
         problems.append(f"{case}: no write within --output-range: {writes}")
+    # Every topic writes an existing output only with what it read back or
+    # a value of the range: the calling-convention topic (32-bit Windows)
+    # included, whose calls of writes go to no output.
+    if "stdsa(0, 1)" in writes:
+        problems.append(f"{case}: wrote stdsa(0, 1), neither a read-back (1500) nor a value of --output-range")
     if any("(2," in w for w in writes):
         problems.append(f"{case}: wrote the output whose read-back gave no answer: {[w for w in writes if '(2,' in w]}")
     if "not saved, so never written: stdrsa(2), stdrsad(2) gave no answer" not in report:

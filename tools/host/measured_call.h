@@ -49,18 +49,18 @@ static_assert(offsetof(MeasuredCall, st0) == 64);
 extern "C" void fictif_measured_call(const void* fn, const std::uint32_t* words, std::uint32_t word_count,
                                      std::uint32_t pop_st0, MeasuredCall* out, std::uint32_t misalign = 0);
 
-// Argument words for a call of `f` with channel 0 and value 1 (texts "0"
-// and "1"), as fictif_measured_call pushes them.
-std::vector<std::uint32_t> sample_argument_words(const catalogue::Function& f);
+// Argument words for a call of `f` with `channel` (0 or -1) and value 1
+// (texts "0" or "-1", and "1"), as fictif_measured_call pushes them.
+std::vector<std::uint32_t> sample_argument_words(const catalogue::Function& f, int channel = 0);
 
 // The argument bytes a call of `f` must leave removed: all of them for a
 // stdcall function, none for a cdecl one.
 std::uint32_t bytes_removed_by(const catalogue::Function& f);
 
-// How a call of `entry` as `f`, with the sample arguments, breaks its
-// calling convention ("removes 0 argument bytes, not 4 (stdcall)"), or ""
-// when it keeps it.
-std::string convention_fault(const void* entry, const catalogue::Function& f);
+// How a call of `entry` as `f`, with the sample arguments for `channel`,
+// breaks its calling convention ("removes 0 argument bytes, not 4
+// (stdcall)"), or "" when it keeps it.
+std::string convention_fault(const void* entry, const catalogue::Function& f, int channel);
 
 }  // namespace fictif::host
 

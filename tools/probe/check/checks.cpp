@@ -78,7 +78,7 @@ void Checker::stack_balance()
                 continue;
             }
             const isolation::GuardedCall guard(format_call(*f, sample));
-            const std::string fault = host::convention_fault(entry, *f);
+            const std::string fault = host::convention_fault(entry, *f, sample.empty() ? 0 : static_cast<int>(sample[0].number));
             expect(fault.empty(), name + " " + fault);
         }
     }
