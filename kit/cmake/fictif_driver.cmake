@@ -342,6 +342,8 @@ function(fictif_add_probe driver)
     ${probe}/commands/record_command.cpp
     ${probe}/commands/trace_command.cpp
     ${probe}/commands/watch_command.cpp
+    ${probe}/commands/watch_panel.cpp
+    ${probe}/commands/watch_trace.cpp
     ${probe}/driver/channel_scale.cpp
     ${probe}/driver/driver.cpp
     ${probe}/driver/format.cpp
@@ -351,6 +353,7 @@ function(fictif_add_probe driver)
     ${probe}/report/junit_report.cpp
     ${probe}/report/svg_plot.cpp
     ${probe}/terminal/console_stream.cpp
+    ${probe}/terminal/screen_text.cpp
     ${probe}/terminal/terminal.cpp)
   target_include_directories(fictif_probe_commands PUBLIC ${probe})
   target_link_libraries(fictif_probe_commands PUBLIC fictif_host)

@@ -9,7 +9,7 @@ With --wine, the Windows probe runs under Wine in the same terminal: Wine
 gives it a console drawn on the terminal, as a Windows console is drawn.
 
 With --silent, the panel of a device that never answers says so for every
-channel.
+channel, and gives the device's message.
 
 usage: watch_panel_test.py --tmux PATH [--wine PATH] [--silent LIBRARY] PROBE LIBRARY
 """
@@ -21,7 +21,7 @@ import sys
 import time
 
 U_C = re.compile(r"tension uC du condensateur \([^)]*\) +(-?[0-9]+\.[0-9]+)")
-E_READ_BACK = re.compile(r"g\u00e9n\u00e9rateur E \([^)]*\) +5\.0000 +2048")
+E_READ_BACK = re.compile(r"g\u00e9n\u00e9rateur E \([^)]*\) +5\.0000 V +2048")
 COLUMNS, ROWS = 80, 24
 
 
@@ -134,7 +134,7 @@ def main():
     try:
         pane.wait_for(r"keys: a", start_seconds, "panel")
         pane.keys("a")
-        pane.wait_for(r"in volts:", 5, "prompt for the output's value")
+        pane.wait_for(r"g\u00e9n\u00e9rateur E in V:", 5, "prompt for the output's value in V")
         pane.keys("5", "Enter")
         pane.wait_for(E_READ_BACK.pattern, 5, "E read back as 5 V (2048 counts)")
         screen = pane.screen()
@@ -186,8 +186,12 @@ def main():
             screen = pane.wait_for(r"keys: a", start_seconds, "panel")
             # 3 inputs in volts and counts, an output in both, 2 binary
             # inputs, 4 relays.
-            if screen.count("no answer") != 14 or "-777" in screen or "777" in screen:
+            # and the device's own words for it, on a line of their own.
+            rows = "\n".join(line for line in screen.splitlines() if not line.startswith("device's message"))
+            if rows.count("no answer") != 14 or "-777" in screen or "777" in screen:
                 fail("the silent device's panel does not say no answer for each reading", screen)
+            if not re.search(r"^device's message \(14 calls gave no answer\): Appareil muet", screen, re.M):
+                fail("the silent device's panel does not give the device's message", screen)
             pane.keys("q")
             check_restored(pane)
         finally:

@@ -2,6 +2,7 @@
 #include "driver/channel_scale.h"
 
 #include "commands/number_words.h"
+#include "cp1252.h"
 
 namespace fictif::probe {
 namespace {
@@ -31,11 +32,16 @@ std::optional<double> leading_number(const std::string& text, std::string& rest)
     return read_double(word);
 }
 
-}  // namespace
-
-NameScale scale_in_name(const std::string& name)
+std::string symbol_of(const std::string& unit)
 {
-    NameScale scale{name, "", std::nullopt, std::nullopt};
+    if (unit == "V" || unit == "volt" || unit == "volts" || unit == "Volts") return "V";
+    if (unit.find(' ') != std::string::npos || host::display_width(unit) > 8) return "";
+    return unit;
+}
+
+NameScale scale_of(const std::string& name)
+{
+    NameScale scale{name, "", "", std::nullopt, std::nullopt};
     const auto open = name.rfind('(');
     if (name.empty() || name.back() != ')' || open == std::string::npos) return scale;
     scale.bare = trimmed(name.substr(0, open));
@@ -57,6 +63,15 @@ NameScale scale_in_name(const std::string& name)
         return scale;
     }
     scale.unit = inside;  // a number that is no range: "(2 V)" says no scale
+    return scale;
+}
+
+}  // namespace
+
+NameScale scale_in_name(const std::string& name)
+{
+    NameScale scale = scale_of(name);
+    scale.symbol = symbol_of(scale.unit);
     return scale;
 }
 
