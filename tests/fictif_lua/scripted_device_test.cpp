@@ -17,6 +17,7 @@
 
 #include "dynamic_library.h"
 #include "fictif.h"
+#include "fp_registers.h"
 
 namespace {
 
@@ -315,6 +316,45 @@ TEST_F(ScriptFolder, NotepadsFilesLoad)
     EXPECT_STREQ(f<Text>("stdtitre")(), "caf\xE9");
     EXPECT_STREQ(f<Name>("stdnea")(0), "temp\xE9rature");
     EXPECT_EQ(detail(), "\xE0 90 \xB0" "C [ansi.lua is not UTF-8: read as Windows-1252]");
+}
+
+// The texts a host reads run outside the floating-point guard: under a
+// Pascal host's MXCSR, flags clear, they leave every flag as it was, also
+// on the calls that read the script again.
+TEST_F(ScriptFolder, TheTextOperationsLeaveTheHostsFlags)
+{
+    write_script("texts", R"(return {title = "t", analog_inputs = {"a"}, relays = {"r"}, ead = function() return 1 / 3 end})");
+    load("texts");
+    const auto ead = f<ReadDouble>("stdead");
+    ASSERT_NE(ead(0), -777.0) << detail();
+    using fictif::host::FpControl;
+    const FpControl host = FpControl::read();
+    FpControl pascal = host;
+    pascal.mxcsr = 0x1900;
+    const auto start = Clock::now();
+    int calls = 0;
+    // Past a reading of the file (every 250 ms), so that the clock's check
+    // and the reading are among the calls.
+    while (Clock::now() - start < std::chrono::milliseconds(300)) {
+        for (const char* name : {"stdnea", "stdnead", "stdnsb"}) {
+            pascal.write();
+            f<Name>(name)(0);
+            const std::uint32_t after = FpControl::read().mxcsr;
+            host.write();
+            ASSERT_EQ(after, 0x1900u) << name;
+            ++calls;
+        }
+        for (const char* name : {"stdtitre", "stddetail"}) {
+            pascal.write();
+            f<Text>(name)();
+            const std::uint32_t after = FpControl::read().mxcsr;
+            host.write();
+            ASSERT_EQ(after, 0x1900u) << name;
+            ++calls;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GT(calls, 0);
 }
 
 // The RC experiment on a clock the test sets (analog output 1): its
