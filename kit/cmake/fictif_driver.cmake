@@ -331,13 +331,13 @@ function(fictif_add_probe driver)
     ${probe}/check/check_state.cpp
     ${probe}/check/checker.cpp
     ${probe}/check/checks.cpp
+    ${probe}/check/findings.cpp
     ${probe}/check/load.cpp
     ${probe}/check/outputs.cpp
     ${probe}/check/topics.cpp
     ${probe}/commands/call_command.cpp
     ${probe}/commands/check_command.cpp
     ${probe}/commands/command_line.cpp
-    ${probe}/commands/number_words.cpp
     ${probe}/commands/panel.cpp
     ${probe}/commands/record_command.cpp
     ${probe}/commands/trace_command.cpp
@@ -347,6 +347,7 @@ function(fictif_add_probe driver)
     ${probe}/driver/channel_scale.cpp
     ${probe}/driver/driver.cpp
     ${probe}/driver/format.cpp
+    ${probe}/driver/number_words.cpp
     ${probe}/isolation/isolation.cpp
     ${probe}/isolation/supervisor.cpp
     ${probe}/report/csv_output.cpp

@@ -12,8 +12,10 @@
 
 #include <optional>
 
+#include "check/check_options.h"
 #include "check/check_state.h"
-#include "commands/number_words.h"
+#include "check/topics.h"
+#include "driver/number_words.h"
 #include "commands/command_line.h"
 #include "commands/commands.h"
 #include "driver/driver.h"

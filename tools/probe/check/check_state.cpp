@@ -4,7 +4,7 @@
 #include <charconv>
 #include <sstream>
 
-#include "commands/number_words.h"
+#include "driver/number_words.h"
 #include "driver/format.h"
 
 namespace fictif::probe {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "commands/number_words.h"
+#include "driver/number_words.h"
 #include "fictif.h"
 #include "isolation/isolation.h"
 #include "safe_read.h"
@@ -18,13 +18,6 @@ namespace {
 namespace catalogue = host::catalogue;
 using catalogue::Function;
 using Clock = std::chrono::steady_clock;
-
-// A finding as it travels from the worker: "ok", "checked" and "tally"
-// as 0 or 1, then the topic, a tab and the detail.
-std::string encode_finding(const Finding& f)
-{
-    return std::string(f.ok ? "1" : "0") + (f.checked ? "1" : "0") + (f.tally ? "1" : "0") + f.topic + "\t" + f.detail;
-}
 
 const ChannelKind& kind_of(Channels kind)
 {

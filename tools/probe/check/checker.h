@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "check/check_options.h"
 #include "check/check_state.h"
-#include "commands/commands.h"
+#include "check/findings.h"
 #include "driver/channel_kinds.h"
 #include "driver/driver.h"
 #include "driver/format.h"

@@ -3,8 +3,12 @@
 #define FICTIF_PROBE_CHECK_TOPICS_H
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "check/check_options.h"
+#include "check/check_state.h"
 #include "check/checker.h"
 
 namespace fictif::probe {
@@ -26,6 +30,12 @@ bool puts_back_first(std::size_t topic);
 // A topic stops after this many of its calls crashed or hung, so that a
 // driver that faults on every call still gets a short report.
 constexpr int kMostFaultsPerTopic = 4;
+
+// In a worker: checks the topics from where `state` says on, and reports
+// each finding to the probe. The check unloads and loads the driver again
+// (`loaded`, from `path`) for one of its topics.
+void run_check_topics(std::optional<Driver>& loaded, const std::string& path, const CheckState& state,
+                      const CheckOptions& options);
 
 }  // namespace fictif::probe
 

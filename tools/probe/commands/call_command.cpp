@@ -1,7 +1,7 @@
 // fictif-probe call: one or more calls of exports by name, each answer printed.
 #include <deque>
 
-#include "commands/number_words.h"
+#include "driver/number_words.h"
 #include "commands/commands.h"
 #include "driver/format.h"
 

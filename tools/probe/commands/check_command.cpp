@@ -9,6 +9,7 @@
 
 #include "check/check_rules.h"
 #include "check/check_state.h"
+#include "check/findings.h"
 #include "check/topics.h"
 #include "commands/commands.h"
 #include "driver/format.h"
@@ -18,13 +19,6 @@
 
 namespace fictif::probe {
 namespace {
-
-std::optional<Finding> decode_finding(const std::string& text)
-{
-    const auto tab = text.find('\t');
-    if (text.size() < 3 || tab == std::string::npos || tab < 3) return std::nullopt;
-    return Finding{text[0] == '1', text.substr(3, tab - 3), text.substr(tab + 1), text[1] == '1', text[2] == '1'};
-}
 
 // An output whose write faulted is written no more: every read-back of
 // its kind and channel ("rsad 1") is marked.

@@ -36,29 +36,6 @@ int run_trace(const std::vector<std::string>& words, std::ostream& out, std::ost
 int run_check(const std::vector<std::string>& arguments, bool json, const std::string& junit, double timeout_seconds,
               std::ostream& out);
 
-// What a check covers.
-struct CheckOptions {
-    bool host_profile = false;      // the functions and their aliases only, not the class's symbols
-    bool exercise_outputs = false;  // calls that write an output may be made
-    bool hostile_outputs = false;   // any value to any output, hostile ones too (a simulated device)
-    // Values an analog output may be set to, in the unit of sad (besides
-    // what it read back at the start); none when min > max.
-    double output_min = 1, output_max = 0;
-    bool allow_no_answer = false;  // a device that gives no answer (not attached) passes
-    double slow_ms = 5;            // a call slower than this is a finding
-    // Two readings of an input agree when they differ by at most
-    // absolute + relative × the larger magnitude; 0, 0: exactly.
-    double absolute_tolerance = 0, relative_tolerance = 0;
-    double timeout_seconds = 2;
-};
-
-// In a worker: checks the topics from where `state` says on, and reports
-// each finding to the probe. The check unloads and loads the driver again
-// (`loaded`, from `path`) for one of its topics.
-struct CheckState;
-void run_check_topics(std::optional<Driver>& loaded, const std::string& path, const CheckState& state,
-                      const CheckOptions& options);
-
 }  // namespace fictif::probe
 
 #endif

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <thread>
 
-#include "commands/number_words.h"
+#include "driver/number_words.h"
 #include "commands/commands.h"
 #include "cp1252.h"
 #include "driver/channel_scale.h"

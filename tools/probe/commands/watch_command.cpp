@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "commands/commands.h"
-#include "commands/number_words.h"
+#include "driver/number_words.h"
 #include "commands/watch_panel.h"
 #include "fictif.h"
 #include "terminal/screen_text.h"

@@ -1,7 +1,7 @@
 // Reads the unit and range a channel's name ends with.
 #include "driver/channel_scale.h"
 
-#include "commands/number_words.h"
+#include "driver/number_words.h"
 #include "cp1252.h"
 
 namespace fictif::probe {

@@ -55,29 +55,6 @@ std::string format_call(const host::catalogue::Function& f, const std::vector<Ar
     return shown + ")";
 }
 
-void print_findings(const std::string& library, const std::vector<Finding>& findings, bool json, std::ostream& out)
-{
-    int failed = 0, unchecked = 0;
-    for (const auto& f : findings) failed += !f.ok, unchecked += !f.checked;
-    if (json) {
-        out << "{\n  " << json_version_member() << ",\n  \"library\": " << json_string(library) << ",\n  \"findings\": [";
-        for (std::size_t i = 0; i < findings.size(); ++i) {
-            const auto& f = findings[i];
-            out << (i ? ",\n" : "\n") << "    {\"ok\": " << (f.ok ? "true" : "false") << ", \"topic\": " << json_string(f.topic)
-                << ", \"detail\": " << json_string(f.detail) << (f.checked ? "" : ", \"checked\": false") << "}";
-        }
-        out << "\n  ],\n  \"failed\": " << failed << ",\n  \"not_checked\": " << unchecked
-            << ",\n  \"conforms\": " << (failed ? "false" : "true") << "\n}\n";
-        return;
-    }
-    out << "checking " << library << "\n";
-    for (const auto& f : findings) out << (!f.checked ? "--    " : f.ok ? "ok    " : "FAIL  ") << f.topic << ": " << f.detail << "\n";
-    const std::string not_checked = unchecked ? " (" + std::to_string(unchecked) + " not checked)" : "";
-    out << (failed ? "does not conform: " + std::to_string(failed) + " finding" + (failed == 1 ? "" : "s") + " failed"
-                   : "conforms: every finding holds")
-        << not_checked << "\n";
-}
-
 std::string json_number(double d) { return std::isfinite(d) ? format_double(d) : json_string(format_double(d)); }
 
 std::string json_version_member() { return "\"probe_version\": " + json_string(FICTIF_VERSION); }

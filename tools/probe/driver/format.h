@@ -27,16 +27,6 @@ std::string format_value(const std::optional<host::Value>& v, bool raw, bool quo
 // A call as messages show it: `stdsadstr("0", "2.5")`, `stdsad(0, 2.5)`.
 std::string format_call(const host::catalogue::Function& f, const std::vector<Argument>& args);
 
-// A finding of fictif-probe check, and the report of all of them.
-struct Finding {
-    bool ok;
-    std::string topic;
-    std::string detail;
-    bool checked = true;
-    bool tally = false;  // a topic's tally (or what ended the topic), not one failure
-};
-void print_findings(const std::string& library, const std::vector<Finding>& findings, bool json, std::ostream& out);
-
 // A JSON string literal of `utf8`.
 std::string json_string(const std::string& utf8);
 

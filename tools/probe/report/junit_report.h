@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/format.h"
+#include "check/findings.h"
 
 namespace fictif::probe {
 

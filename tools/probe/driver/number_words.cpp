@@ -1,5 +1,5 @@
-// Strict reading of command-line numbers.
-#include "commands/number_words.h"
+// Strict reading of the probe's numbers: command-line words, texts a driver answers.
+#include "driver/number_words.h"
 
 #include <charconv>
 #include <cmath>
