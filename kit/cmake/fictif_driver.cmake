@@ -332,8 +332,11 @@ function(fictif_add_probe driver)
     ${probe}/check/checker.cpp
     ${probe}/check/checks.cpp
     ${probe}/check/findings.cpp
+    ${probe}/check/gate.cpp
     ${probe}/check/load.cpp
     ${probe}/check/outputs.cpp
+    ${probe}/check/slow_calls.cpp
+    ${probe}/check/timing.cpp
     ${probe}/check/topics.cpp
     ${probe}/commands/call_command.cpp
     ${probe}/commands/check_command.cpp

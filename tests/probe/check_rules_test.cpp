@@ -38,7 +38,8 @@ std::vector<Use> uses()
         all.push_back({r.stem, "readings", false});
         for (const auto& s : r.flavours) all.push_back({s, "readings of " + r.stem, false});
     }
-    for (const auto& w : rules::writes) all.insert(all.end(), {{w.stem, "writes", false}, {w.read_back, "read-back of " + w.stem, false}});
+    for (const auto& w : rules::analog_writes) all.insert(all.end(), {{w.stem, "writes", false}, {w.read_back, "read-back of " + w.stem, false}});
+    for (const auto& w : rules::relay_writes) all.insert(all.end(), {{w.stem, "writes", false}, {w.read_back, "read-back of " + w.stem, false}});
     for (const auto& e : rules::error_values)
         for (const auto& s : e.stems) all.push_back({s, "error values", false});
     return all;
@@ -60,7 +61,8 @@ TEST(ProbeCheckRules, EveryValueOperationIsReadOrWritten)
         checked.insert(r.stem);
         checked.insert(r.flavours.begin(), r.flavours.end());
     }
-    for (const auto& w : rules::writes) checked.insert({w.stem, w.read_back});
+    for (const auto& w : rules::analog_writes) checked.insert({w.stem, w.read_back});
+    for (const auto& w : rules::relay_writes) checked.insert({w.stem, w.read_back});
     for (const auto& f : catalogue::functions()) {
         if (f.convention != catalogue::Convention::Std || f.result == catalogue::Kind::Name) continue;
         const std::string name = f.name.substr(3);

@@ -202,6 +202,8 @@ int main(int argc, char** argv)
             check_options.exercise_outputs = true;
         } else if (a == "--hostile-outputs") {
             check_options.hostile_outputs = true;
+        } else if (a == "--exact-outputs") {
+            check_options.exact_outputs = true;
         } else if (a == "--allow-no-answer") {
             check_options.allow_no_answer = true;
         } else if (a == "--output-range" || a.rfind("--output-range=", 0) == 0) {
@@ -246,8 +248,9 @@ int main(int argc, char** argv)
     }
 
     if (read_only && check_options.exercise_outputs) return usage_error("--read-only and --exercise-outputs contradict each other");
-    if (!check_options.exercise_outputs && (check_options.hostile_outputs || check_options.output_min <= check_options.output_max))
-        return usage_error("--output-range and --hostile-outputs are for --exercise-outputs");
+    if (!check_options.exercise_outputs &&
+        (check_options.hostile_outputs || check_options.exact_outputs || check_options.output_min <= check_options.output_max))
+        return usage_error("--output-range, --hostile-outputs and --exact-outputs are for --exercise-outputs");
     check_options.timeout_seconds = timeout;
 
     std::string command = "show";

@@ -12,6 +12,7 @@ struct CheckOptions {
     // Values an analog output may be set to, in the unit of sad (besides
     // what it read back at the start); none when min > max.
     double output_min = 1, output_max = 0;
+    bool exact_outputs = false;  // an analog output stores exactly what it is asked (a simulated device)
     bool allow_no_answer = false;  // a device that gives no answer (not attached) passes
     double slow_ms = 5;            // a call slower than this is a finding
     // Two readings of an input agree when they differ by at most

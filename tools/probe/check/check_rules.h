@@ -26,21 +26,30 @@ inline const std::vector<Reading> readings = {
     {Channels::BinaryInputs, "eb", true, {"ebdouble", "ebstr"}},
 };
 
-// Writing `value` returns `returns`, and `read_back` then gives `reads`. A
-// message shows the write's arguments when `shown_with_value` (the same
-// write comes in several rows). The values lie within 0-10 V and 12 bits,
-// which an output that clamps to a converter's range stores as given.
-struct Write { Channels kind; std::string stem; double value, returns; std::string read_back; double reads; bool shown_with_value; };
-inline const std::vector<Write> writes = {
-    {Channels::AnalogOutputs, "sa", 1234, 1234, "rsa", 1234, false},
-    {Channels::AnalogOutputs, "sad", 2.5, 2.5, "rsad", 2.5, false},
-    {Channels::AnalogOutputs, "sadouble", 1.25, 1.25, "rsad", 1.25, false},
-    {Channels::AnalogOutputs, "sadstr", 0.1, 0.1, "rsad", 0.1, false},
-    {Channels::Relays, "sb", 5, 5, "rsb", 1, true},
-    {Channels::Relays, "sb", 0, 0, "rsb", 0, true},
-    {Channels::Relays, "sbdouble", 1.5, 1, "rsb", 1, false},
-    {Channels::Relays, "sbstr", 0.5, 0, "rsb", 0, false},
+// An analog output's write of `value`, read back by `read_back`: it
+// answers what the output stores (its converter's step of it, a float's
+// nearest, or its range's end), which `read_back` then gives and which,
+// written again, changes nothing. With --exact-outputs it stores `value`.
+struct AnalogWrite { std::string stem; double value; std::string read_back; };
+inline const std::vector<AnalogWrite> analog_writes = {
+    {"sa", 1234, "rsa"}, {"sad", 2.5, "rsad"}, {"sadouble", 1.25, "rsad"}, {"sadstr", 0.1, "rsad"},
 };
+
+// A relay's write of `value` returns `returns`, and `read_back` then gives
+// `reads`. A message shows the write's arguments when `shown_with_value`
+// (the same write comes in several rows).
+struct RelayWrite { std::string stem; double value, returns; std::string read_back; double reads; bool shown_with_value; };
+inline const std::vector<RelayWrite> relay_writes = {
+    {"sb", 5, 5, "rsb", 1, true},
+    {"sb", 0, 0, "rsb", 0, true},
+    {"sbdouble", 1.5, 1, "rsb", 1, false},
+    {"sbstr", 0.5, 0, "rsb", 0, false},
+};
+
+// How many writes within --output-range measure an analog output's step:
+// each asks the value checked plus half the range, a quarter, ... so that
+// the smallest change of what it stores is its resolution there.
+constexpr int kResolutionWrites = 30;
 
 // Each of `stems` gives the error value on `channels`, a write given `value`.
 constexpr int kFirstUnnamed = -2;  // the first channel past the named ones

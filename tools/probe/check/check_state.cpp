@@ -29,30 +29,46 @@ std::vector<std::string> split(const std::string& text, char separator)
 
 }  // namespace
 
-// "topic next passed failed slow_calls slowest_ms slowest call", the call
+// "topic next passed failed timed slow_calls slow slowest_ms slowest
+// call", the slow calls as "index:ms,index:ms" ("-" for none), the call
 // last since it may hold spaces.
 std::string encode_progress(const TopicProgress& p)
 {
+    std::string slow;
+    for (const auto& s : p.slow) {
+        if (!slow.empty()) slow += ',';
+        slow += std::to_string(s.index);
+        slow += ':';
+        slow += format_double(s.ms);
+    }
     return std::to_string(p.topic) + " " + std::to_string(p.next_call) + " " + std::to_string(p.passed) + " " +
-           std::to_string(p.failed) + " " + std::to_string(p.slow_calls) + " " + format_double(p.slowest_ms) + " " +
-           p.slowest_call;
+           std::to_string(p.failed) + " " + std::to_string(p.timed) + " " + std::to_string(p.slow_calls) + " " +
+           (slow.empty() ? "-" : slow) + " " + format_double(p.slowest_ms) + " " + p.slowest_call;
 }
 
 std::optional<TopicProgress> decode_progress(const std::string& text)
 {
     std::vector<std::string> words;
     std::size_t start = 0;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 8; ++i) {
         const std::size_t space = text.find(' ', start);
         if (space == std::string::npos) return std::nullopt;
         words.push_back(text.substr(start, space - start));
         start = space + 1;
     }
     TopicProgress p;
-    const auto slowest = read_double(words[5]);
+    const auto slowest = read_double(words[7]);
     if (!read_whole(words[0], p.topic) || !read_whole(words[1], p.next_call) || !read_whole(words[2], p.passed) ||
-        !read_whole(words[3], p.failed) || !read_whole(words[4], p.slow_calls) || !slowest)
+        !read_whole(words[3], p.failed) || !read_whole(words[4], p.timed) || !read_whole(words[5], p.slow_calls) || !slowest)
         return std::nullopt;
+    for (const auto& item : words[6] == "-" ? std::vector<std::string>{} : split(words[6], ',')) {
+        const auto colon = item.find(':');
+        SlowCall s{};
+        const auto ms = colon == std::string::npos ? std::nullopt : read_double(item.substr(colon + 1));
+        if (!ms || !read_whole(item.substr(0, colon), s.index) || p.slow.size() == kMostSlowCallsKept) return std::nullopt;
+        s.ms = *ms;
+        p.slow.push_back(s);
+    }
     p.slowest_ms = *slowest;
     p.slowest_call = text.substr(start);
     return p;

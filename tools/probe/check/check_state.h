@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "check/slow_calls.h"
+
 namespace fictif::probe {
 
 // Where a topic stands: its calls are numbered in the order the topic
@@ -17,10 +19,15 @@ struct TopicProgress {
     std::size_t topic = 0;
     std::size_t next_call = 0;  // calls before it were made by an earlier worker
     int passed = 0, failed = 0;
-    int slow_calls = 0;
+    int timed = 0;             // calls made and timed
+    int slow_calls = 0;        // of them, over --slow
+    std::vector<SlowCall> slow;  // the first kMostSlowCallsKept of those
     double slowest_ms = -1;    // of the calls made so far; < 0 for none
     std::string slowest_call;  // "stdea(0)"
 };
+// Enough to see an interval, and few enough that the progress stays one
+// short line.
+constexpr std::size_t kMostSlowCallsKept = 32;
 
 // The start of topic `topic`: no call made yet.
 inline TopicProgress topic_start(std::size_t topic)

@@ -10,6 +10,7 @@
 #include "check/check_rules.h"
 #include "check/checker.h"
 #include "isolation/isolation.h"
+#include "cp1252.h"
 #include "safe_read.h"
 
 #ifdef _WIN32
@@ -75,7 +76,8 @@ Holdings holdings()
 }
 
 // What a call gives, as comparable text: a text result's bytes, or
-// whether a reading answered (a live input may change its value).
+// whether a reading answered (a live input may change its value). A text
+// goes into a finding converted to UTF-8 (shown_answer).
 std::string answer_of(const Function& f, const Result& v)
 {
     if (!v) return "(none)";
@@ -89,6 +91,8 @@ std::string answer_of(const Function& f, const Result& v)
     return f.stem == "eb" ? format_double(*n) : "an answer";
 }
 
+std::string shown_answer(const std::string& answer) { return host::utf8_from_cp1252(answer); }
+
 }  // namespace
 
 // The calls both topics make, with the arguments: the texts and the first
@@ -97,14 +101,14 @@ static std::vector<std::pair<Function, std::vector<Argument>>> reading_calls(con
 {
     std::vector<std::pair<Function, std::vector<Argument>>> list;
     for (const char* stem : {"stdtitre", "stddetail"})
-        if (const auto f = c.driver().exported(stem)) list.push_back({*f, {}});
+        if (const auto f = c.exported(stem)) list.push_back({*f, {}});
     for (const auto& kind : channel_kinds) {
         if (c.channels.at(kind.kind) == 0) continue;
         for (const auto& f : c.exported("std", kind.name_stems)) list.push_back({f, {0}});
     }
     for (const auto& r : rules::readings) {
         if (!with_readings || c.channels.at(r.kind) == 0) continue;
-        if (const auto f = c.driver().exported("std" + r.stem)) list.push_back({*f, {0}});
+        if (const auto f = c.exported("std" + r.stem)) list.push_back({*f, {0}});
     }
     // A call that faulted in an earlier topic has its finding already.
     const auto& faulted = c.state.faulted_calls;
@@ -145,7 +149,7 @@ void Checker::threads()
                 std::size_t i = static_cast<std::size_t>(t) % list.size();
                 for (long long n = 0; n < kCallsPerThread && Clock::now() < end; ++n, i = (i + 1) % list.size()) {
                     const auto start = Clock::now();
-                    const Result v = driver().call(list[i].first, list[i].second);
+                    const Result v = call_unnumbered(list[i].first, list[i].second);
                     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                     for (double w = worst.load(); ms > w && !worst.compare_exchange_weak(w, ms);) {
                     }
@@ -153,7 +157,8 @@ void Checker::threads()
                     if (const std::string got = answer_of(list[i].first, v); got != alone[i]) {
                         ++wrong;
                         if (!wrong_taken.test_and_set())
-                            first_wrong = format_call(list[i].first, list[i].second) + " gave " + got + " in a thread, " + alone[i] + " alone";
+                            first_wrong = format_call(list[i].first, list[i].second) + " gave " + shown_answer(got) + " in a thread, " +
+                                          shown_answer(alone[i]) + " alone";
                     }
                 }
             });
@@ -181,29 +186,24 @@ void Checker::reload()
     int changed = 0;
     std::string first_change;
     for (int cycle = 1; cycle <= kReloads; ++cycle) {
-        if (step()) {
-            const isolation::GuardedCall guard("unloading " + path + " (unload " + std::to_string(cycle) + " of " + std::to_string(kReloads) + ")");
-            loaded.reset();
-        }
-        if (step()) {
-            const isolation::GuardedCall guard("loading " + path + " (load " + std::to_string(cycle) + " of " + std::to_string(kReloads) + ")");
-            loaded.emplace(path);
-        }
-        if (!loaded || !loaded->loaded()) {
-            expect(false, "load " + std::to_string(cycle) + " of " + std::to_string(kReloads) + " failed: " + (loaded ? loaded->error() : ""));
+        unload(cycle, kReloads);
+        load(cycle, kReloads);
+        if (!is_loaded()) {
+            expect(false, "load " + std::to_string(cycle) + " of " + std::to_string(kReloads) + " failed: " + load_error());
             return;
         }
         for (std::size_t i = 0; i < list.size(); ++i) {
             const std::string got = answer_of(list[i].first, call(list[i].first, list[i].second));
             if (got != first[i] && got != "(none)" && first[i] != "(none)" && !changed++)
-                first_change = format_call(list[i].first, list[i].second) + " gave " + got + " after load " + std::to_string(cycle) + ", " + first[i] + " before";
+                first_change = format_call(list[i].first, list[i].second) + " gave " + shown_answer(got) + " after load " + std::to_string(cycle) +
+                               ", " + shown_answer(first[i]) + " before";
         }
         (cycle == kMeasuredFrom ? at_start : now) = holdings();
     }
-    if (skipping) return;
+    if (skipping_) return;
     expect(changed == 0, std::to_string(changed) + " answers changed after a reload; first " + first_change);
     const long long loads = kReloads - kMeasuredFrom, handles = now.handles - at_start.handles, bytes = now.bytes - at_start.bytes;
-    const bool measured = resume_from == 0;  // every load was made here
+    const bool measured = resume_from_ == 0;  // every load was made here
     if (measured) {
         expect(handles < loads, "the process held " + std::to_string(handles) + " more handles after " + std::to_string(loads) + " more loads");
         expect(!kMemoryTells || bytes < loads * kLeakPerLoad, "the process held " + std::to_string(bytes / 1024) + " KiB more after " + std::to_string(loads) + " more loads");

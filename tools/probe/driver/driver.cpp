@@ -55,12 +55,20 @@ std::optional<host::Value> Driver::call(const std::string& name, const std::vect
 
 int Driver::named_channel_count(const std::vector<std::string>& name_exports) const
 {
+    return count_named_channels(name_exports, [this](const host::catalogue::Function& f, const std::vector<Argument>& args) {
+        return exported(f.name) ? call(f, args) : std::nullopt;
+    });
+}
+
+int count_named_channels(const std::vector<std::string>& name_exports, const CallOf& call)
+{
     int count = 0;
     for (; count < host::kMostChannelsPerKind; ++count) {
         bool named = false;
         for (const auto& name : name_exports) {
-            const auto v = call(name, {count});
-            const auto text = v && v->text ? host::read_text(v->text, kTextBound) : std::nullopt;
+            const auto f = host::catalogue::find(name);
+            const auto v = f ? call(*f, {count}) : std::nullopt;
+            const auto text = v && v->text ? host::read_text(v->text, Driver::kTextBound) : std::nullopt;
             named = named || (text && !text->text.empty());
         }
         if (!named) break;

@@ -2,6 +2,7 @@
 #ifndef FICTIF_PROBE_DRIVER_H
 #define FICTIF_PROBE_DRIVER_H
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,13 @@ private:
     host::DynamicLibrary library_;
     std::string path_;
 };
+
+// How many channels from 0 have a name under any of `name_exports`, each
+// called through `call` (nothing for an export the library lacks): a
+// channel counts while one of them gives it a readable, non-empty name; at
+// most host::kMostChannelsPerKind.
+using CallOf = std::function<std::optional<host::Value>(const host::catalogue::Function&, const std::vector<Argument>&)>;
+int count_named_channels(const std::vector<std::string>& name_exports, const CallOf& call);
 
 // The error value of `f`'s native form (777 for an int, -777 for a double),
 // by which a driver says the device gave no answer.
