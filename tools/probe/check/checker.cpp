@@ -130,18 +130,26 @@ void Checker::run(std::size_t index, const char* detail, const char* summary_nam
     p = topic_start(index + 1);
 }
 
+std::optional<std::string> Checker::busy_machine_note()
+{
+    const auto& p = state.progress;
+    if (p.slow_calls == 0 || p.slow_calls > kMostBusyMachineSlowCalls || slow_made().size() != static_cast<std::size_t>(p.slow_calls))
+        return std::nullopt;
+    double slowest_again = 0;
+    for (const auto& made : slow_made()) {
+        const auto again = time_again(made.first, made.second);
+        skipping_ = false;
+        if (!again || *again > options.slow_ms) return std::nullopt;
+        slowest_again = std::max(slowest_again, *again);
+    }
+    return ", then " + milliseconds_text(slowest_again) + " timed again";
+}
+
 std::string Checker::report_slow_calls_noting()
 {
     const auto& p = state.progress;
     if (p.slow_calls == 0) return "";
-    // One slow call may be the machine's doing: timed again, it counts
-    // only if it stays slow. More than one is the device's.
-    if (p.slow_calls == 1 && slowest_made()) {
-        const auto made = *slowest_made();
-        const auto again = time_again(made.first, made.second);
-        skipping_ = false;
-        if (again && *again <= options.slow_ms) return ", then " + milliseconds_text(*again) + " timed again";
-    }
+    if (const auto note = busy_machine_note()) return *note;
     add({false, "timing", summary + ": " + slow_calls_text(p.slow_calls, p.timed, options.slow_ms, p.slow) + "; the longest, " +
                               p.slowest_call + ", took " + milliseconds_text(p.slowest_ms) + " (--slow)"});
     return "";

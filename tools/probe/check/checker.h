@@ -17,6 +17,11 @@
 
 namespace fictif::probe {
 
+// A busy machine holds a call back now and then: so many slow calls of a
+// topic, each fast when timed again, are its doing. More are the device's,
+// and so are three or more at a fixed interval.
+constexpr int kMostBusyMachineSlowCalls = 2;
+
 struct Checker : Gate {
     using Gate::Gate;
 
@@ -43,10 +48,12 @@ struct Checker : Gate {
     // no answer: `; stddetail() gives "..."`, or "" when it says nothing.
     std::string device_says() const;
     // The topic's slow calls, as a finding of their own: never an item of
-    // the topic's tally. A single slow call is timed again first, and is
-    // none if it is fast then (the machine was busy): what the tally then
-    // notes (", then 0.020 ms timed again").
+    // the topic's tally. One or two slow calls are timed again first, and
+    // are none if each is fast then (the machine was busy): what the tally
+    // then notes (", then 0.020 ms timed again").
     std::string report_slow_calls_noting();
+    // That note, when the topic's slow calls were the machine's doing.
+    std::optional<std::string> busy_machine_note();
 
     bool agree(double a, double b) const;
     std::string tolerance_text() const;

@@ -55,7 +55,7 @@ void Gate::start_numbering(std::size_t resume_from)
     calls_ = 0;
     skipping_ = false;
     refused_.clear();
-    slowest_made_.reset();
+    slow_made_.clear();
 }
 
 void Gate::resume_after(const TopicProgress& next) const { isolation::set_resume_point(resume_text("", next)); }
@@ -103,11 +103,11 @@ Result Gate::call(const Function& f, const std::vector<Argument>& args, const Ar
     if (last_ms_ > options.slow_ms) {
         ++p.slow_calls;
         if (p.slow.size() < kMostSlowCallsKept) p.slow.push_back({index, last_ms_});
+        if (slow_made_.size() < kMostSlowCallsKept) slow_made_.emplace_back(f, args);
     }
     if (last_ms_ > p.slowest_ms) {
         p.slowest_ms = last_ms_;
         p.slowest_call = format_call(f, args);
-        slowest_made_.emplace(f, args);
     }
     return v;
 }

@@ -40,11 +40,11 @@ public:
     // the library does not export `f`.
     Result call(const host::catalogue::Function& f, const std::vector<Argument>& args, const Around& around = {});
     Result call(const std::string& name, const std::vector<Argument>& args);
-    // How long the last numbered call took, in ms; the slowest call of
-    // the topic made by this worker.
+    // How long the last numbered call took, in ms; the first slow calls of
+    // the topic made by this worker, to time again.
     double last_ms() const { return last_ms_; }
     using Made = std::pair<host::catalogue::Function, std::vector<Argument>>;
-    const std::optional<Made>& slowest_made() const { return slowest_made_; }
+    const std::vector<Made>& slow_made() const { return slow_made_; }
     // A call outside the numbering, let through the write gate alike, that
     // records nothing: many threads may make it at once, and it may come
     // between two numbered calls without moving them (the device's detail
@@ -115,7 +115,7 @@ private:
     std::string path_;
     std::string refused_;
     double last_ms_ = 0;
-    std::optional<Made> slowest_made_;
+    std::vector<Made> slow_made_;
     // The first call after a load sets the device up (reads its script,
     // opens its link): it is not timed.
     bool untimed_next_ = false;

@@ -47,15 +47,11 @@ void Checker::timing()
     if (p.timed == 0) return;
     const std::string longest = "; the longest took " + milliseconds_text(p.slowest_ms);
     const std::string row = made + " " + count_text(p.timed) + " times in a row: ";
-    // One slow call may be the machine's doing: timed again, it counts
-    // only if it stays slow.
-    if (p.slow_calls == 1 && slowest_made()) {
-        const auto once = *slowest_made();
-        if (const auto again = time_again(once.first, once.second); again && *again <= options.slow_ms) {
-            tally = Finding{true, summary, row + "one over " + milliseconds_text(options.slow_ms) + longest + ", then " +
-                                               milliseconds_text(*again) + " timed again", true, true};
-            return;
-        }
+    // One or two slow calls may be the machine's doing.
+    if (const auto note = busy_machine_note()) {
+        tally = Finding{true, summary, row + count_text(p.slow_calls) + " over " + milliseconds_text(options.slow_ms) + longest + *note,
+                        true, true};
+        return;
     }
     if (p.slow_calls == 0) {
         tally = Finding{true, summary, row + "none over " + milliseconds_text(options.slow_ms) + longest, true, true};
