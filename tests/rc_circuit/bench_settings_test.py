@@ -10,6 +10,7 @@ is used.
 usage: bench_settings_test.py --work DIR PROBE... LIBRARY
 """
 import argparse
+import csv
 import math
 import os
 import re
@@ -58,7 +59,10 @@ def fitted_time_constant(probe, library, tau):
     every = max(1, round(tau * 100))  # ms: about 300 samples over the charge
     out = run(probe + ["record", library, "--every", str(every), "--for", "%.3f" % (3 * tau),
                        "stdsad", "0", str(E), "stdsb", "0", "1", "stdead", "1"])
-    rows = [tuple(map(float, line.split(","))) for line in out.splitlines()[1:]]
+    # The title, the header, then the samples; the row of the writes at
+    # t = 0 carries them in the last column.
+    table = list(csv.reader(out.splitlines()))[2:]
+    rows = [(float(r[0]), float(r[1])) for r in table if not r[-1]]
     points = [(t, math.log(1 - u / E)) for t, u in rows if 0.05 * E < u < 0.95 * E]
     if len(points) < 20:
         fail("only %d samples during the charge" % len(points))

@@ -57,12 +57,20 @@ def charge_fault(probe, library, csv_path, svg_path):
 
     with open(csv_path, newline="", encoding="utf-8") as f:
         table = list(csv.reader(f))
-    header, body = table[0], table[1:]
-    # The channels' names and units; the logic input's name has a comma: its
-    # field is quoted.
-    if header != ["t (s)", "tension uC du condensateur (V)", "tension uR de la r\u00e9sistance (V)",
-                  "uC \u00e0 2,5 V ou plus (state)"]:
+    # The device's title on a line of its own, then each reading's call and
+    # its channel's name; the logic input's name has a comma: its field is
+    # quoted. The changes are rows of their own, with their calls.
+    title, header = table[0], table[1]
+    if title != ["Circuit RC"]:
+        return "title line %r" % title
+    if header != ["t (s)", "stdead(1) tension uC du condensateur (0 \u00e0 10 V)",
+                  "stdead(2) tension uR de la r\u00e9sistance (-10 \u00e0 10 V)",
+                  "stdeb(0) uC \u00e0 2,5 V ou plus", "change"]:
         return "header %r" % header
+    changes = [(r[0], r[-1]) for r in table[2:] if r[-1]]
+    if [c for _, c in changes] != ["stdsad(0, %s) stdsb(0, 1)" % E, "stdsb(0, 0)", "stdsb(0, 1)"]:
+        return "changes %r" % changes
+    body = [r for r in table[2:] if not r[-1]]
     if len(body) != 61:
         return "%d samples, not 61 (every 50 ms over 3 s)" % len(body)
     rows = [(float(r[0]), float(r[1])) for r in body]
@@ -136,13 +144,15 @@ def main():
     if done.returncode != 0:
         fail("record exited with %d: %s%s" % (done.returncode, done.stdout, done.stderr))
     with open(french_path, "rb") as f:
-        if not f.read().startswith(b"\xef\xbb\xbft (s);"):
-            fail("the excel-fr CSV does not start with a byte-order mark and 't (s);'")
+        if not f.read().startswith(b"\xef\xbb\xbfCircuit RC\r\nt (s);"):
+            fail("the excel-fr CSV does not start with a byte-order mark, the title and 't (s);'")
     with open(french_path, newline="", encoding="utf-8-sig") as f:
-        table = list(csv.reader(f, delimiter=";"))
-    if table[0] != ["t (s)", "tension uC du condensateur (V)", "tension uR de la r\u00e9sistance (V)"] \
-            or len(table) != 22:
+        table = list(csv.reader(f, delimiter=";"))[1:]
+    if table[0] != ["t (s)", "stdead(1) tension uC du condensateur (0 \u00e0 10 V)",
+                    "stdead(2) tension uR de la r\u00e9sistance (-10 \u00e0 10 V)", "change"] \
+            or len(table) != 23:
         fail("excel-fr: header %r, %d lines" % (table[0], len(table)))
+    table = [table[0]] + [r[:-1] for r in table[1:] if not r[-1]]
     with open(volts_path, encoding="utf-8") as f:
         if ">voltage (V)<" not in f.read():
             fail("the axis of two readings in volts is not labelled voltage (V)")

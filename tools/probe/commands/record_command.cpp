@@ -171,12 +171,14 @@ Column column_of(const Driver& driver, const Call& reading)
                                   : stem == "rsb"                        ? "nsb"
                                                                          : "";
     const bool counts = stem == "ea" || stem == "rsa", state = stem == "eb" || stem == "ebdouble" || stem == "rsb";
-    Column column{format_call(reading.f, reading.args), counts ? "counts" : state ? "state" : ""};
+    Column column{format_call(reading.f, reading.args), counts ? "counts" : state ? "state" : "", "", ""};
+    column.call = column.name;
     if (name_stem.empty()) return column;
     const int channel = static_cast<int>(reading.args[0].number);
     const auto name = driver.call(prefix + name_stem, {channel});
     if (!name || !name->text || !*name->text) return column;
-    const NameScale scale = scale_in_name(host::utf8_from_cp1252(name->text));
+    column.channel_name = host::utf8_from_cp1252(name->text);
+    const NameScale scale = scale_in_name(column.channel_name);
     column.name = scale.bare;
     if (!counts && !state) column.unit = scale.unit;
     return column;
@@ -225,6 +227,9 @@ int run_record(const Driver& driver, const std::vector<std::string>& words, std:
         for (std::size_t d = 0; d < recording.columns.size(); ++d)
             if (d != c && recording.columns[d].name == recording.columns[c].name && recording.columns[d].unit == recording.columns[c].unit)
                 recording.columns[c].name += " [" + format_call(plan.readings[c].f, plan.readings[c].args) + "]";
+    if (const auto title = driver.call("stdtitre", {}); title && title->text) {
+        recording.device_title = host::utf8_from_cp1252(title->text);
+    }
     recording.title = plan.title;
     if (!plan.x_label.empty()) recording.x_label = plan.x_label;
     recording.y_label = plan.y_label;
@@ -251,9 +256,13 @@ int run_record(const Driver& driver, const std::vector<std::string>& words, std:
             const Change& change = plan.changes[next_change++];
             std::this_thread::sleep_until(at(change.at));
             if (change.writes.empty()) continue;
-            Step step{0, read_all(), {}};
+            Step step{0, read_all(), {}, {}};
             step.t = seconds_since_start();
-            for (const Call& w : change.writes) driver.call(w.f, w.args);
+            for (const Call& w : change.writes) {
+                driver.call(w.f, w.args);
+                if (!step.writes.empty()) step.writes += ' ';
+                step.writes += format_call(w.f, w.args);
+            }
             step.after = read_all();
             recording.steps.push_back(std::move(step));
         }

@@ -43,17 +43,33 @@ void write_csv(const Recording& recording, const CsvStyle& style, std::ostream& 
     const char separator = style.excel_fr ? ';' : ',';
     const char* const end = style.excel_fr ? "\r\n" : "\n";
     if (style.excel_fr) out << "\xEF\xBB\xBF";  // the byte-order mark, by which a spreadsheet knows UTF-8
+    if (!recording.device_title.empty()) out << csv_field(recording.device_title, separator) << end;
     out << "t (s)";
-    for (const auto& column : recording.columns)
-        out << separator << csv_field(column.unit.empty() ? column.name : column.name + " (" + column.unit + ")", separator);
+    for (const auto& column : recording.columns) {
+        std::string heading = column.call;
+        if (!column.channel_name.empty()) heading += " " + column.channel_name;
+        else if (!column.unit.empty()) heading += " (" + column.unit + ")";
+        out << separator << csv_field(heading, separator);
+    }
+    const bool changes = !recording.steps.empty();
+    if (changes) out << separator << "change";
     out << end;
-    for (std::size_t r = 0; r < recording.rows.size(); ++r) {
-        out << number_text(recording.times[r], style, true);
+    const auto row = [&](double t, const std::vector<double>& values, const std::string& change) {
+        out << number_text(t, style, true);
         // A reading that gave no answer is an empty cell, which a spreadsheet
         // leaves out of its sums and plots.
-        for (const double v : recording.rows[r]) out << separator << (std::isnan(v) ? "" : number_text(v, style, false));
+        for (const double v : values) out << separator << (std::isnan(v) ? "" : number_text(v, style, false));
+        if (changes) out << separator << csv_field(change, separator);
         out << end;
+    };
+    // The samples and the changes, in time order.
+    std::size_t s = 0;
+    for (std::size_t r = 0; r < recording.rows.size(); ++r) {
+        for (; s < recording.steps.size() && recording.steps[s].t <= recording.times[r]; ++s)
+            row(recording.steps[s].t, recording.steps[s].after, recording.steps[s].writes);
+        row(recording.times[r], recording.rows[r], "");
     }
+    for (; s < recording.steps.size(); ++s) row(recording.steps[s].t, recording.steps[s].after, recording.steps[s].writes);
 }
 
 std::string axis_label_for(const std::string& unit)

@@ -13,6 +13,8 @@ namespace fictif::probe {
 struct Column {
     std::string name;  // the channel's name, UTF-8, without its unit: "tension uC du condensateur"
     std::string unit;  // "V", or "" if its name says none
+    std::string call;          // the reading: "stdead(1)"
+    std::string channel_name;  // the channel's whole name as the driver gives it, UTF-8, or ""
 };
 
 // A change of an output or relay at a known instant, with every column
@@ -20,6 +22,7 @@ struct Column {
 struct Step {
     double t;  // s
     std::vector<double> before, after;
+    std::string writes;  // the calls made: "stdsb(0, 0) stdsad(0, 5)"
 };
 
 // A guide line of the plot: y = value (a level) or x = value (a time).
@@ -34,6 +37,7 @@ struct Recording {
     std::vector<std::vector<double>> rows;   // one per time, one value per column; NaN: no answer
     std::vector<Step> steps;                 // in time order
 
+    std::string device_title;                // the driver's stdtitre, UTF-8, or ""
     std::string title;                       // of the plot, or ""
     std::string x_label = "t (s)", y_label;  // "" for the columns' unit's
     std::vector<Mark> marks;
@@ -48,8 +52,14 @@ struct CsvStyle {
     std::optional<int> digits;  // significant digits of the readings
 };
 
-// The time and a column per reading, headed "t (s)" and the channels'
-// names and units; a field with the separator or a quote is quoted.
+// A line with the device's title alone (a spreadsheet shows it above the
+// table), then the table: the time and a column per reading, headed
+// "t (s)" and each reading's call and its channel's name ("stdead(1)
+// tension uC du condensateur (0 à 10 V)"), so that a replay knows each
+// column's channel and name. When the recording made changes, a last
+// column "change" holds the calls of each, on a row of its own at its time
+// with the readings just after it. A field with the separator or a quote
+// is quoted.
 void write_csv(const Recording& recording, const CsvStyle& style, std::ostream& out);
 
 // The recording as a plot: a title, axes with ticks and labels, a line per
