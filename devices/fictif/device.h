@@ -30,6 +30,9 @@ struct Device {
     // own guard where the host's rounding would change it: it raises
     // nothing, so it needs no floating-point guard around it.
     static constexpr bool needs_floating_point_guard = false;
+    // Its answers are its own, NaN included: what it stores it gives back
+    // bit for bit, and the kit checks nothing between it and the host.
+    static constexpr bool checks_answers = false;
 
     // Analog inputs: only channels above the last are refused; a negative
     // channel reads its (negative) product like any other.

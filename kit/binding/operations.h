@@ -9,8 +9,10 @@
 #define FICTIF_KIT_OPERATIONS_H
 
 #include <array>
+#include <bit>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <optional>
 #include <string_view>
@@ -18,6 +20,7 @@
 
 #include "../settings/declared_settings.h"
 #include "../trace/trace.h"
+#include "device_state.h"
 #include "driver_kit.h"
 #include "runtime_channels.h"
 #include "error_values.h"
@@ -38,6 +41,7 @@ namespace fictif::device {
 template <class D> concept has_analog_input_double_names = requires { D::analog_input_double_names; };
 template <class D> concept has_analog_output_double_names = requires { D::analog_output_double_names; };
 template <class D> concept has_floating_point_need = requires { D::needs_floating_point_guard; };
+template <class D> concept has_answer_checks_choice = requires { D::checks_answers; };
 // A device with settings (setting_keys.h), whose calls may be traced.
 template <class D> concept has_settings = requires { D::setting_keys; };
 // A device that describes its channels when it loads (runtime_channels.h)
@@ -99,6 +103,74 @@ constexpr bool needs_floating_guard()
     else return true;
 }
 
+// Whether the kit checks what passes between the host and the device: a
+// NaN answer becomes the error value, a NaN or infinite write is refused
+// before the device sees it, and an answer clears the device's state
+// (device_state.h). Every device but one that says otherwise.
+template <class D>
+constexpr bool checks_answers()
+{
+    if constexpr (has_answer_checks_choice<D>) return D::checks_answers;
+    else return true;
+}
+
+// Whether a double is a NaN, from its bits: no floating-point comparison,
+// which a signalling NaN would flag.
+inline bool is_nan(double value)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    return (bits & 0x7FF0000000000000u) == 0x7FF0000000000000u && (bits & 0x000FFFFFFFFFFFFFu) != 0;
+}
+inline bool is_finite(double value)
+{
+    return (std::bit_cast<std::uint64_t>(value) & 0x7FF0000000000000u) != 0x7FF0000000000000u;
+}
+
+// "ead(0) returned NaN", "sad(1) refused inf": the state a checked value
+// leaves, made only when one is found.
+[[gnu::noinline, gnu::cold]] inline void report_value(const char* stem, int channel, const char* what)
+{
+    char text[64];
+    std::size_t n = 0;
+    const auto put = [&](const char* part) {
+        while (*part && n + 1 < sizeof text) text[n++] = *part++;
+    };
+    put(stem);
+    put("(");
+    char digits[12];
+    int d = 0;
+    unsigned v = channel < 0 ? 0u - static_cast<unsigned>(channel) : static_cast<unsigned>(channel);
+    do digits[d++] = static_cast<char>('0' + v % 10), v /= 10;
+    while (v != 0);
+    if (channel < 0) put("-");
+    while (d > 0) {
+        const char digit[2] = {digits[--d], '\0'};
+        put(digit);
+    }
+    put(") ");
+    put(what);
+    text[n] = '\0';
+    kit::report_failure("", text);
+}
+
+// Whether a value the host writes is refused before the device sees it: a
+// double that is NaN or infinite. An int is always a value.
+template <class D>
+bool refuses_value(const char*, int, int) { return false; }
+template <class D>
+bool refuses_value(const char* stem, int channel, double value)
+{
+    if constexpr (checks_answers<D>()) {
+        if (!is_finite(value)) [[unlikely]] {
+            report_value(stem, channel, is_nan(value) ? "refused NaN" : value > 0 ? "refused inf" : "refused -inf");
+            return true;
+        }
+    }
+    return false;
+}
+template <class D>
+bool refuses_value(const char*, int) { return false; }
+
 // Runs `code` out of line and opaque to the optimiser: the compiler may move
 // arithmetic that touches no memory across the guard's loading of the
 // controls, but not the arithmetic of a call it knows nothing of.
@@ -129,19 +201,34 @@ R device_code(const Code& code)
 // Whether a channel is one of the `count` channels of its kind.
 constexpr bool counted(int channel, int count) { return static_cast<unsigned>(channel) < static_cast<unsigned>(count); }
 
-// The device's answer, or `error` for no answer.
-template <class T, class A>
-T answer_or(A&& answer, T error)
+// The device's answer, or `error` for no answer. An answer clears the
+// device's state; a NaN answer is none, and says so.
+template <class D, class T, class A>
+T answer_or(A&& answer, T error, const char* stem, int channel)
 {
+    T value;
     if constexpr (std::is_same_v<std::remove_cvref_t<A>, std::optional<T>>) {
-        if (answer) return *answer;
-        // A device with settings may be traced: the trace says "no answer"
-        // rather than the error value.
-        if constexpr (has_settings<Device>) kit::trace_no_answer();
-        return error;
+        if (!answer) {
+            // A device with settings may be traced: the trace says "no
+            // answer" rather than the error value.
+            if constexpr (has_settings<D>) kit::trace_no_answer();
+            return error;
+        }
+        value = *answer;
     } else {
-        return static_cast<T>(answer);
+        value = static_cast<T>(answer);
     }
+    if constexpr (checks_answers<D>()) {
+        if constexpr (std::is_same_v<T, double>) {
+            if (is_nan(value)) [[unlikely]] {
+                report_value(stem, channel, "returned NaN");
+                if constexpr (has_settings<D>) kit::trace_no_answer();
+                return error;
+            }
+        }
+        kit::report_answer();
+    }
+    return value;
 }
 
 // Each operation: its channel test, the device's own or 0 to count - 1 of
@@ -149,6 +236,7 @@ T answer_or(A&& answer, T error)
 // served gets `refused`, no answer the error value. A kind without channels
 // needs no code, unless the device tests channels itself. Templates over
 // the device type, so that what a device leaves out is never looked for.
+#define FICTIF_KIT_UNPAREN(...) __VA_ARGS__
 #define FICTIF_KIT_OPERATION(result, stem, kind, refused, parameters, arguments)                        \
     template <class D> concept has_##stem = requires parameters { D::stem arguments; };                 \
     template <class D> concept tests_##stem = requires(int channel) { D::serves_##stem(channel); };     \
@@ -161,7 +249,8 @@ T answer_or(A&& answer, T error)
                 if constexpr (tests_##stem<D>) served = D::serves_##stem(channel);                       \
                 else served = counted(channel, channel_count<D, kit::Kind::kind>());                     \
                 if (!served) return refused;                                                             \
-                return answer_or<result>(D::stem arguments, kit::error_value<result>);                   \
+                if (refuses_value<D>(#stem, FICTIF_KIT_UNPAREN arguments)) return kit::error_value<result>; \
+                return answer_or<D, result>(D::stem arguments, kit::error_value<result>, #stem, channel); \
             });                                                                                          \
         } else {                                                                                         \
             static_assert(!tests_##stem<D>, "a device that tests the channels of " #stem " gives its code"); \
@@ -182,6 +271,7 @@ FICTIF_KIT_OPERATION(int, eb, binary_input, kIntError, (int channel), (channel))
 FICTIF_KIT_OPERATION(int, sb, relay, value, (int channel, int value), (channel, value))
 FICTIF_KIT_OPERATION(int, rsb, relay, kIntError, (int channel), (channel))
 #undef FICTIF_KIT_OPERATION
+#undef FICTIF_KIT_UNPAREN
 
 // Each name table as pointers to its names, one per channel: a name is read
 // with one load, and has one address in the whole driver.
@@ -234,15 +324,17 @@ const char* titre()
     else return D::title;
 }
 // A device with settings adds their problems to its detail, so that the
-// host's panel shows a bad line of its file.
+// host's panel shows a bad line of its file; then comes the device's state
+// (device_state.h).
 template <class D = Device>
 const char* detail()
 {
     const char* text;
     if constexpr (describes_at_run_time<D>) text = D::channels().detail;
     else text = D::detail;
-    if constexpr (has_settings<D>) return kit::detail_with_problems(text);
-    else return text;
+    if constexpr (has_settings<D>) text = kit::detail_with_problems(text);
+    if constexpr (checks_answers<D>()) text = kit::detail_with_state(text);
+    return text;
 }
 
 }  // namespace fictif::device

@@ -116,7 +116,7 @@ function(fictif_add_kit_support)
   # The settings are read once, and the trace's text off the fast path:
   # compiled for size.
   fictif_kit_library(fictif_kit_support
-    SOURCES device/driver_folder.cpp device/lock.cpp device/runtime_channels.cpp trace/trace_writer.cpp
+    SOURCES device/device_state.cpp device/driver_folder.cpp device/lock.cpp device/runtime_channels.cpp trace/trace_writer.cpp
     FOR_SIZE settings/driver_file.cpp settings/ini_reader.cpp settings/settings.cpp settings/settings_file.cpp
              trace/exact_text.cpp trace/trace_text.cpp)
   if(WIN32)

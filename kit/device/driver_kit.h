@@ -1,7 +1,9 @@
 // What a device file includes: the vocabulary it describes its device in.
 // Beside it in kit/device/, what a device's code may also use: lock.h (the
 // fair, constant-initialised lock), driver_folder.h (the driver's folder,
-// included here), fp_environment.h (the floating-point environments).
+// included here), fp_environment.h (the floating-point environments),
+// device_state.h (what keeps the device from answering, for its detail:
+// included here).
 //
 // A device file defines one `struct Device`; the kit builds the whole driver
 // (both prefixes, every flavour, the decorated names, DllMain, DllClass, the
@@ -51,6 +53,14 @@
 //   // every floating-point exception masked and rounding to nearest, and the
 //   // host's settings are put back after.
 //   static constexpr bool needs_floating_point_guard = false;
+//   // false: the kit hands the device's double answers to the host, and the
+//   // host's doubles to the device, as they are, NaN and infinities
+//   // included, and keeps no state for the detail (device_state.h). Without
+//   // it, a NaN answer becomes the error value and the detail names it
+//   // ("ead(0) returned NaN"), a NaN or infinite write is refused before the
+//   // device sees it ("sad(0) refused NaN"), and a call that answers clears
+//   // the state the device reported.
+//   static constexpr bool checks_answers = false;
 //   // Called once when the driver is unloaded (FreeLibrary, dlclose), after
 //   // the host's last call and with no lock of the kit held: close the
 //   // device's port or socket there. On Windows it runs from DllMain, under
@@ -75,6 +85,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "device_state.h"
 #include "most_channels.h"
 #include "driver_folder.h"
 
@@ -180,6 +191,12 @@ constexpr bool check_device()
         static_assert(std::is_same_v<decltype(D::needs_floating_point_guard), const bool>,
                       "Device::needs_floating_point_guard must be static constexpr bool");
     }
+    if constexpr (requires { &D::checks_answers; }) {
+        static_assert(std::is_same_v<decltype(D::checks_answers), const bool>,
+                      "Device::checks_answers must be static constexpr bool");
+    }
+    FICTIF_KIT_CHECK_SPELLING(check_answers, checks_answers)
+    FICTIF_KIT_CHECK_SPELLING(checks_answer, checks_answers)
     FICTIF_KIT_CHECK_SPELLING(needs_fp_guard, needs_floating_point_guard)
     FICTIF_KIT_CHECK_SPELLING(needs_floating_guard, needs_floating_point_guard)
     FICTIF_KIT_CHECK_SPELLING(needs_float_guard, needs_floating_point_guard)

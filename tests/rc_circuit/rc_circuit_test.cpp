@@ -171,17 +171,31 @@ TEST_F(RcCircuit, TheLogicInputSwitchesAt2_5Volts)
     EXPECT_EQ(eb(0), 0);
 }
 
-// A NaN is no voltage: the generator gives 0 V, and the physics goes on.
-TEST_F(RcCircuit, ANanVoltageSetsTheGeneratorToZero)
+// A NaN or an infinity is no voltage: the write is refused before the
+// circuit sees it, the generator keeps what it held, the physics goes on,
+// and the detail says what was refused.
+TEST_F(RcCircuit, ANanOrInfiniteVoltageIsRefusedAndTheGeneratorKeepsItsValue)
 {
-    set_e(10, false);
-    switch_k(true, 10);
-    pause_ms(100);
-    Span when{};
-    EXPECT_EQ(timed(when, [&] { return sad(0, kNan); }), 0.0);
-    capacitor.change(when, 0.0);
-    EXPECT_EQ(rsad(0), 0.0);
-    follow(0, 3, 30);
+    const auto detail = library.function<const char*(FICTIF_STDCALL*)()>("stddetail");
+    const auto sadstr = library.function<const char*(FICTIF_STDCALL*)(const char*, const char*)>("stdsadstr");
+    ASSERT_TRUE(detail && sadstr);
+    set_e(7.5, false);
+    switch_k(true, 7.5);
+    struct Case {
+        double written;
+        const char* said;
+    };
+    for (const Case& c : {Case{kNan, "sad(0) refused NaN"}, Case{kInf, "sad(0) refused inf"}, Case{-kInf, "sad(0) refused -inf"}}) {
+        SCOPED_TRACE(c.said);
+        EXPECT_EQ(sad(0, c.written), FICTIF_DOUBLE_ERROR);
+        EXPECT_NE(std::string(detail()).find(c.said), std::string::npos) << detail();
+        EXPECT_EQ(rsad(0), 7.5);  // an answer: the state clears
+        EXPECT_EQ(std::string(detail()).find('['), std::string::npos) << detail();
+    }
+    EXPECT_STREQ(sadstr("0", "nan"), "-777.000000");
+    EXPECT_STREQ(sadstr("0", "1e400"), "-777.000000");  // no double: an infinity
+    EXPECT_EQ(rsad(0), 7.5);
+    follow(7.5, 3, 30);
 }
 
 TEST_F(RcCircuit, TheGeneratorIsClampedTo0To10VoltsAndReadsBackInEachUnit)
@@ -193,7 +207,7 @@ TEST_F(RcCircuit, TheGeneratorIsClampedTo0To10VoltsAndReadsBackInEachUnit)
     const Case volts[] = {
         {5, 5, 2048},          // 2047.5 counts: halves round up
         {2.5, 2.5, 1024},      // 1023.75
-        {-1, 0, 0}, {11, 10, 4095}, {1e300, 10, 4095}, {kInf, 10, 4095}, {-kInf, 0, 0}, {kNan, 0, 0},
+        {-1, 0, 0}, {11, 10, 4095}, {1e300, 10, 4095}, {-1e300, 0, 0},
         {0.49 * kVoltsPerCount, 0.49 * kVoltsPerCount, 0}, {0.51 * kVoltsPerCount, 0.51 * kVoltsPerCount, 1},
         {-0.0, 0, 0},
     };
@@ -221,8 +235,7 @@ TEST_F(RcCircuit, TheGeneratorIsClampedTo0To10VoltsAndReadsBackInEachUnit)
     const auto sadstr = library.function<const char*(FICTIF_STDCALL*)(const char*, const char*)>("stdsadstr");
     const auto csadouble = library.function<double(FICTIF_CDECL*)(double, double)>("csadouble");
     ASSERT_TRUE(sadstr && csadouble);
-    EXPECT_STREQ(sadstr("0", "1e400"), "10.000000");
-    EXPECT_STREQ(sadstr("0", "nan"), "0.000000");
+    EXPECT_STREQ(sadstr("0", "1e300"), "10.000000");
     EXPECT_STREQ(sadstr("0", "3.3"), "3.300000");
     EXPECT_EQ(csadouble(0, -2), 0.0);
     EXPECT_EQ(csadouble(0, 7.5), 7.5);

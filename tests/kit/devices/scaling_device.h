@@ -7,6 +7,9 @@
 struct Device : ScalingCode {
     static constexpr char file_name[] = "scaling";
     static constexpr char title[] = "Appareil \xE0 \xE9" "chelle";
+    // Its code meets every double the host writes, NaNs included: what the
+    // guard is for.
+    static constexpr bool checks_answers = false;
     static constexpr char detail[] = "Ses calculs sont gard\xE9s";
 };
 

@@ -8,6 +8,9 @@
 struct Device : ScalingCode {
     static constexpr char file_name[] = "unguarded_scaling";
     static constexpr char title[] = "Appareil \xE0 \xE9" "chelle sans garde";
+    // Its code meets every double the host writes, NaNs included: what the
+    // guard is for.
+    static constexpr bool checks_answers = false;
     static constexpr char detail[] = "Ses calculs ne sont pas gard\xE9s";
     static constexpr bool needs_floating_point_guard = false;
 };
