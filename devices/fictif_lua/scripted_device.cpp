@@ -16,6 +16,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver_folder.h"
@@ -194,7 +195,8 @@ public:
         }
     }
 
-    kit::ChannelRegistry registry;
+    // The description the host sees now.
+    const kit::Channels& current() const { return *shown_.load(std::memory_order_acquire); }
 
 private:
     // Keeps a write the script took, to make it again after a reload.
@@ -221,6 +223,7 @@ private:
             }
         }
         described_ = d;
+        shown_versions_.clear();
         show_state("");
     }
 
@@ -269,7 +272,10 @@ private:
     }
 
     // The script's detail with what stands in the way, in brackets. Every
-    // report of the device's state goes through here.
+    // report of the device's state goes through here. A detail this
+    // version of the script has shown before is shown again without
+    // publishing anything: an operation that fails and answers in turn
+    // costs no memory at each call.
     void show_state(const std::string& problem)
     {
         kit::ChannelDescription d = described_;
@@ -278,7 +284,16 @@ private:
             if (!d.detail.empty()) d.detail += ' ';
             d.detail.append("[").append(*part).append("]");
         }
-        registry.publish(d);
+        for (const auto& [detail, channels] : shown_versions_) {
+            if (detail == d.detail) {
+                shown_.store(channels, std::memory_order_release);
+                return;
+            }
+        }
+        registry_.publish(d);
+        const kit::Channels* published = &registry_.current();
+        if (shown_versions_.size() < kMostShownVersions) shown_versions_.emplace_back(d.detail, published);
+        shown_.store(published, std::memory_order_release);
     }
 
     // The channels last loaded stay (a host keeps its panel), answering
@@ -288,8 +303,17 @@ private:
         if (described_.title.empty()) described_.title = script_name();
         kit::ChannelDescription d = described_;
         d.detail = message;
-        registry.publish(d);
+        shown_versions_.clear();
+        registry_.publish(d);
+        shown_.store(&registry_.current(), std::memory_order_release);
     }
+
+    static constexpr std::size_t kMostShownVersions = 16;
+    kit::ChannelRegistry registry_;
+    // What the host sees: the registry's current description, or one this
+    // version of the script published before.
+    std::atomic<const kit::Channels*> shown_{&registry_.current()};
+    std::vector<std::pair<std::string, const kit::Channels*>> shown_versions_;
 
     ScriptEngine* engine_ = nullptr;
     bool loaded_ = false;
@@ -329,7 +353,7 @@ const kit::Channels& channels()
         held.script->refresh(now);
         next_read.store(now + reread_ticks(), std::memory_order_release);
     }
-    return held.script->registry.current();
+    return held.script->current();
 }
 
 namespace {

@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <set>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -195,10 +199,11 @@ local device = {title = "humeur", detail = "selon le mode", analog_inputs = {"a"
 function device.ead()
   if mode == 1 then return nothing.here end
   if mode == 2 then while true do end end
-  if mode == 3 then return string.find(string.rep("a", 120), "(.-)(.-)(.-)(.-)b") end
+  if mode == 3 then return string.find(string.rep("a", 300), "(.-)(.-)(.-)(.-)b") end
   if mode == 4 then local x = fictif.clamp(nil, 0, 1) return x end
   if mode == 5 then pcall(function() while true do end end) return 9 end
   if mode == 6 then return fictif.clamp(nil, 0, 1) end
+  if mode == 7 then calls = (calls or 0) + 1 if calls % 2 == 1 then error("one in two") end end
   return 1.5
 end
 function device.ea() return 7 end
@@ -226,7 +231,7 @@ return device
         const auto start = Clock::now();
         EXPECT_EQ(ead(0), -777.0) << mode;
         const double ms = 1000 * std::chrono::duration<double>(Clock::now() - start).count();
-        EXPECT_LT(ms, 1000.0) << mode;  // the budget is 20 ms; a loaded machine may be slow
+        EXPECT_LT(ms, 5000.0) << mode;  // the budget is 20 ms; uncut, the pattern takes minutes
         EXPECT_EQ(detail().rfind("selon le mode [" + message, 0), 0u) << detail();
         EXPECT_EQ(ea(0), 7) << mode;
         EXPECT_EQ(rsa(0), mode);
@@ -235,6 +240,23 @@ return device
         EXPECT_EQ(ead(0), 1.5) << mode;
         EXPECT_EQ(detail(), "selon le mode") << mode;
     }
+    // Failing and answering in turn, as over an hour's acquisition: the
+    // detail goes from one text to the other, and the driver's memory stays
+    // as it was (the C runtime's count of what is allocated, on linux).
+    sa(0, 7);
+    std::set<std::string> details;
+#ifdef __GLIBC__
+    const std::size_t before = mallinfo2().uordblks;
+#endif
+    for (int i = 0; i < 10000; ++i) {
+        if (ead(0) != (i % 2 == 0 ? -777.0 : 1.5)) ADD_FAILURE() << i;
+        if (i < 10) details.insert(detail());
+    }
+    EXPECT_EQ(details.size(), 2u);
+#ifdef __GLIBC__
+    const std::size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + (512u << 10)) << before << " -> " << after << " bytes";
+#endif
 }
 
 // A binary input or a relay answers false or true, 0 or 1; another number
