@@ -2,6 +2,7 @@
 """fictif-probe record on the RC device: the CSV of a charge over 3 time
 constants gives back the time constant, in the plain style and in a French
 spreadsheet's; the SVG of a handout (title, dashes, the switch's steps,
+the logic input in a lane of its own, marks' labels clear of the lines,
 guide lines) renders as a picture.
 
 usage: record_charge_test.py --rsvg-convert PATH --work DIR -- PROBE... LIBRARY
@@ -43,6 +44,65 @@ def png_size(path):
     if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
         fail("%s is not a PNG" % path)
     return struct.unpack(">II", head[16:24])
+
+
+def numbers(text, *names):
+    return [float(re.search(r'\b%s="(-?[0-9.]+)"' % name, text).group(1)) for name in names]
+
+
+def lane_fault(svg):
+    """The logic input in a lane of its own under the plot: low, then high
+    from where u_C passes 2.5 V (at t = ln 2 = 0.69 s), between the time
+    axis's ticks 0.5 and 1.0."""
+    plot = re.search(r'<rect [^>]*fill="none" stroke="black"[^>]*/>', svg)
+    lane = re.search(r'<g class="lane">(.*?)</g>', svg, re.S)
+    if not plot or not lane or "uC \u00e0 2,5 V ou plus<" not in lane.group(1):
+        return "the logic input has no lane of its own"
+    _, plot_y, _, plot_h = numbers(plot.group(0), "x", "y", "width", "height")
+    lane_y, = numbers(re.search(r"<rect [^>]*>", lane.group(1)).group(0), "y")
+    if lane_y < plot_y + plot_h:
+        return "the logic input's lane is not under the plot"
+    path = re.search(r'<path class="levels"[^>]* d="([^"]*)"', lane.group(1))
+    points = [tuple(map(float, p.split(","))) for p in re.findall(r"[ML](-?[0-9.]+,-?[0-9.]+)", path.group(1))] if path else []
+    levels = sorted({y for _, y in points})
+    if len(levels) != 2 or points[0][1] != levels[1]:
+        return "the logic input's levels %r do not start low and rise" % levels
+    rise = next(a[0] for a, b in zip(points, points[1:]) if a[0] == b[0] and b[1] < a[1])
+    ticks = {t: float(x) for x, t in re.findall(r'<text x="([0-9.]+)" y="[0-9.]+" text-anchor="middle">([0-9.]+)</text>', svg)}
+    if not ticks.get("0.5", 1e9) < rise < ticks.get("1.0", -1e9):
+        return "the logic input rises at x = %g, not between the ticks 0.5 and 1.0 %r" % (rise, ticks)
+    return None
+
+
+def crosses(box, a, b):
+    """Whether the segment from a to b passes through box (left, top,
+    right, bottom)."""
+    low, high = 0.0, 1.0
+    (x0, y0), (x1, y1) = a, b
+    for p, q in ((x0 - x1, x0 - box[0]), (x1 - x0, box[2] - x0), (y0 - y1, y0 - box[1]), (y1 - y0, box[3] - y0)):
+        if p == 0:
+            if q < 0:
+                return False
+        elif p < 0:
+            low = max(low, q / p)
+        else:
+            high = min(high, q / p)
+    return low <= high
+
+
+def labels_fault(svg, lines):
+    """The marks' labels, each on the white ground drawn under it: no line
+    of a reading passes through them."""
+    for label in ("3.16 V", "t = 1 s"):
+        ground = re.search(r'(<rect [^>]*fill="white" fill-opacity="[0-9.]+"/>)\n<text [^>]*>%s</text>' % re.escape(label), svg)
+        if not ground:
+            return "the label %r has no ground of its own" % label
+        x, y, w, h = numbers(ground.group(1), "x", "y", "width", "height")
+        for _, _, points in lines:
+            line = [tuple(map(float, p.split(","))) for p in points.split()]
+            if any(crosses((x, y, x + w, y + h), a, b) for a, b in zip(line, line[1:])):
+                return "a reading's line passes through the label %r" % label
+    return None
 
 
 def charge_fault(probe, library, csv_path, svg_path):
@@ -89,13 +149,17 @@ def charge_fault(probe, library, csv_path, svg_path):
 
     with open(svg_path, encoding="utf-8") as f:
         svg = f.read()
-    for text in (">Charge d'un condensateur<", ">t (s)<", ">value<", ">tension uC du condensateur<",
-                 ">3.16<", ">t = 1 s<"):
+    # The axis is the analog readings' unit: the logic input has a lane.
+    for text in (">Charge d'un condensateur<", ">t (s)<", ">voltage (V)<", ">tension uC du condensateur<",
+                 ">3.16 V<", ">t = 1 s<"):
         if text not in svg:
             return "the SVG lacks %r" % text
     lines = re.findall(r'<polyline [^>]*stroke="([^"]+)"( stroke-dasharray="[^"]+")?[^>]* points="([^"]*)"', svg)
-    if len(lines) != 3 or len({dash for _, dash, _ in lines}) != 3 or len({colour for colour, _, _ in lines}) != 3:
-        return "the lines are not 3 of distinct colours and dashes: %r" % [(c, d) for c, d, _ in lines]
+    if len(lines) != 2 or len({dash for _, dash, _ in lines}) != 2 or len({colour for colour, _, _ in lines}) != 2:
+        return "the lines are not 2 of distinct colours and dashes: %r" % [(c, d) for c, d, _ in lines]
+    fault = lane_fault(svg) or labels_fault(svg, lines)
+    if fault:
+        return fault
     # u_R falls by E when K opens and rises by E when it closes again, at
     # one instant: two points of one x, E apart on the plot's scale.
     points = [tuple(map(float, p.split(","))) for p in lines[1][2].split()]

@@ -171,7 +171,7 @@ Column column_of(const Driver& driver, const Call& reading)
                                   : stem == "rsb"                        ? "nsb"
                                                                          : "";
     const bool counts = stem == "ea" || stem == "rsa", state = stem == "eb" || stem == "ebdouble" || stem == "rsb";
-    Column column{format_call(reading.f, reading.args), counts ? "counts" : state ? "state" : "", "", ""};
+    Column column{format_call(reading.f, reading.args), counts ? "counts" : state ? "state" : "", "", "", state, stem == "rsb"};
     column.call = column.name;
     if (name_stem.empty()) return column;
     const int channel = static_cast<int>(reading.args[0].number);

@@ -15,6 +15,10 @@ struct Column {
     std::string unit;  // "V", or "" if its name says none
     std::string call;          // the reading: "stdead(1)"
     std::string channel_name;  // the channel's whole name as the driver gives it, UTF-8, or ""
+    // A binary input or a relay's read-back: 0 or 1, drawn in a lane of its
+    // own under the plot of the other columns.
+    bool binary = false;
+    bool relay = false;  // of those, a relay's read-back: on and off
 };
 
 // A change of an output or relay at a known instant, with every column
@@ -63,8 +67,11 @@ struct CsvStyle {
 void write_csv(const Recording& recording, const CsvStyle& style, std::ostream& out);
 
 // The recording as a plot: a title, axes with ticks and labels, a line per
-// column in its own colour and dash, vertical steps at the changes, the
-// guide lines, and a legend of the channels' names.
+// analog column in its own colour and dash, vertical steps at the changes,
+// the guide lines with their labels where no line passes, and a legend of
+// the channels' names; under it, each binary column in a lane of its own,
+// high for 1 and low for 0, as a logic analyser draws it, on the same time
+// axis.
 void write_svg(const Recording& recording, std::ostream& out);
 
 // The label of a value axis for `unit`: "voltage (V)", "(unit)".
