@@ -1,7 +1,8 @@
 /* A driver that breaks what a host assumes of loading and threads: each
- * load leaks a handle and tells its number in stddetail (counted in the
- * process's environment, which outlives an unload), and stdtitre builds
- * its text in one buffer that every caller shares. */
+ * load leaks a handle and tells its number in stddetail, in Windows-1252
+ * ("chargement n\xB0 3"; counted in the process's environment, which
+ * outlives an unload), and stdtitre builds its text in one buffer that
+ * every caller shares. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,14 +28,14 @@ static void on_load(void)
     sprintf(count, "%d", loads);
     SetEnvironmentVariableA("CARELESS_DRIVER_LOADS", count);
     CreateEventA(NULL, FALSE, FALSE, NULL); /* never closed */
-    sprintf(detail, "chargement %d", loads);
+    sprintf(detail, "chargement n\xB0 %d", loads);
 #else
     if (getenv("CARELESS_DRIVER_LOADS")) strncpy(count, getenv("CARELESS_DRIVER_LOADS"), sizeof count - 1);
     loads = atoi(count) + 1;
     snprintf(count, sizeof count, "%d", loads);
     setenv("CARELESS_DRIVER_LOADS", count, 1);
     open("/dev/null", O_RDONLY); /* never closed */
-    snprintf(detail, sizeof detail, "chargement %d", loads);
+    snprintf(detail, sizeof detail, "chargement n\xB0 %d", loads);
 #endif
 }
 
