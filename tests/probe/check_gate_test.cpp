@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "check/check_state.h"
 #include "check/gate.h"
 #include "check/slow_calls.h"
 #include "interface_catalogue.h"
@@ -140,6 +141,41 @@ TEST_F(GateTest, MakesNoWriteItRefuses)
     EXPECT_EQ(v->number(), 1.5);
     EXPECT_EQ(letting.refused(), "");
     EXPECT_EQ(writes_noted(), "stdsad(0, 1.5)\n");
+}
+
+// What a worker hands the next after a fault: where a topic stands, its
+// slow calls among it, and the outputs as found.
+TEST(CheckState, TravelsFromOneWorkerToTheNext)
+{
+    CheckState s = found();
+    s.faulted_calls = {"stdea(2)", "stdsadstr(\"0\", \"1e300\")"};
+    s.progress = {14, 731, 3, 1, 730, 3, {{49, 400.123}, {99, 401}, {149, 1e4}}, 10000.4, "stdsadstr(\"0\", \"a b\")"};
+    const std::string line = encode_state(s);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    const auto back = decode_state(line);
+    ASSERT_TRUE(back) << line;
+    const TopicProgress& p = back->progress;
+    EXPECT_EQ(p.topic, 14u);
+    EXPECT_EQ(p.next_call, 731u);
+    EXPECT_EQ(p.passed, 3);
+    EXPECT_EQ(p.failed, 1);
+    EXPECT_EQ(p.timed, 730);
+    EXPECT_EQ(p.slow_calls, 3);
+    ASSERT_EQ(p.slow.size(), 3u);
+    EXPECT_EQ(p.slow[0].index, 49u);
+    EXPECT_DOUBLE_EQ(p.slow[0].ms, 400.12);  // to a hundredth
+    EXPECT_EQ(p.slow[2].index, 149u);
+    EXPECT_EQ(p.slowest_ms, 10000.4);
+    EXPECT_EQ(p.slowest_call, "stdsadstr(\"0\", \"a b\")");
+    EXPECT_EQ(back->faulted_calls, s.faulted_calls);
+    ASSERT_EQ(back->outputs.size(), s.outputs.size());
+    EXPECT_FALSE(back->outputs[4].value);
+    EXPECT_TRUE(back->outputs[6].faulted);
+    // Progress with the most slow calls kept fits the fault report's line.
+    TopicProgress most = s.progress;
+    most.slow.assign(kMostSlowCallsKept, SlowCall{999, 99999.99});
+    EXPECT_LT(encode_progress(most).size(), 700u);
+    for (const char* bad : {"", "1 2 3", "1 2 3 4 5 6 x:1 7 c", "1 2 3 4 5 6 1:1,2 7 c"}) EXPECT_FALSE(decode_progress(bad)) << bad;
 }
 
 TEST(SlowCalls, SayHowManyHowOftenAndHowLong)

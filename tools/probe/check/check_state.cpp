@@ -2,6 +2,7 @@
 #include "check/check_state.h"
 
 #include <charconv>
+#include <cstdio>
 #include <sstream>
 
 #include "driver/number_words.h"
@@ -36,10 +37,14 @@ std::string encode_progress(const TopicProgress& p)
 {
     std::string slow;
     for (const auto& s : p.slow) {
+        // To a hundredth of a millisecond, so that the progress stays
+        // within the short line a fault report carries.
+        char ms[32];
+        std::snprintf(ms, sizeof ms, "%.2f", s.ms);
         if (!slow.empty()) slow += ',';
         slow += std::to_string(s.index);
         slow += ':';
-        slow += format_double(s.ms);
+        slow += ms;
     }
     return std::to_string(p.topic) + " " + std::to_string(p.next_call) + " " + std::to_string(p.passed) + " " +
            std::to_string(p.failed) + " " + std::to_string(p.timed) + " " + std::to_string(p.slow_calls) + " " +
