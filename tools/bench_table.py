@@ -245,7 +245,7 @@ if built:
     put("| file | " + " | ".join(presets) + " | bound |")
     put("|---" * (2 + len(presets)) + "|")
     bounds = {"fictif": "under 64 KB on every target (`fictif_within_64_kb`)",
-              "instrument": "under 128 KB on Windows (`kit_linked_within_128_kb`)"}
+              "instrument": "under 160 KB on Windows (`kit_linked_within_160_kb`)"}
     names = {"fictif": "fictif", "rc_circuit": "the RC circuit", "fictif_lua": "the Lua driver",
              "fictif_modbus": "the Modbus driver", "instrument": "an instrument driver with the link, the settings "
              "and the trace (`kit_linked`, from the generator's template)"}
