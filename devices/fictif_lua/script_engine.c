@@ -72,14 +72,23 @@ static void* capped_alloc(void* ud, void* block, size_t old_size, size_t new_siz
 static int is_own_chunk(const lua_Debug* ar) { return ar->source[0] == '@'; }
 
 /* The name of a helper or library function, as a script calls it: found in
- * the tables it comes from, or as its caller named it. */
+ * the tables it comes from (read raw: no metamethod of the script's runs
+ * while a failure is shown), or as its caller named it. */
 static void name_function(lua_State* L, lua_Debug* ar, char* name, size_t size)
 {
     static const char* const tables[] = {"fictif", "string", "table", "math", "utf8", "coroutine", "os"};
+    if (!lua_checkstack(L, 6)) {
+        snprintf(name, size, "?");
+        return;
+    }
     lua_getinfo(L, "f", ar);  /* the function, pushed */
     const int function = lua_gettop(L);
     for (size_t t = 0; t < sizeof tables / sizeof tables[0]; ++t) {
-        if (lua_getglobal(L, tables[t]) != LUA_TTABLE) {
+        lua_pushglobaltable(L);
+        lua_pushstring(L, tables[t]);
+        const int type = lua_rawget(L, -2);
+        lua_remove(L, -2);
+        if (type != LUA_TTABLE) {
             lua_pop(L, 1);
             continue;
         }
@@ -141,12 +150,12 @@ static int raise_cut(lua_State* L)
 {
     ScriptEngine* e = engine_of(L);
     if (!e->cut) {
+        e->cut = 1;
         char where[SCRIPT_ERROR_SIZE / 2];
         locate(L, 0, 1, where, sizeof where);
         snprintf(e->cut_message, sizeof e->cut_message,
                  "%s%sthe script ran for more than %d ms and was stopped (a loop that never ends?)",
                  where[0] ? where : e->name, where[0] ? "" : ": ", (int)(e->budget * 1000 + 0.5));
-        e->cut = 1;
     }
     lua_pushstring(L, e->cut_message);
     return lua_error(L);
