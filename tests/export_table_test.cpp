@@ -1,8 +1,8 @@
 // The built DLL's export and import directories, read from the file: those
 // of the fictif library, or of the driver FICTIF_DRIVER_FILE names, since
-// every driver the kit builds has the same surface. A driver that talks to
-// an instrument may import more, the DLLs FICTIF_DRIVER_IMPORTS lists
-// ("kernel32.dll,msvcrt.dll,ws2_32.dll").
+// every driver the kit builds has the same surface. fictif and every
+// simulated or scripted device import only KERNEL32 and msvcrt; a driver
+// that talks to an instrument adds ws2_32 only.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -23,23 +23,13 @@ std::string driver_path()
     return other ? host_path(other) : built_library_path();
 }
 
+// What the driver may import, sorted: KERNEL32 and msvcrt, and ws2_32 too
+// for a driver that talks to an instrument (FICTIF_DRIVER_TALKS_TO_AN_INSTRUMENT=1).
 std::vector<std::string> allowed_imports()
 {
-    const char* listed = std::getenv("FICTIF_DRIVER_IMPORTS");
-    if (!listed) return {"kernel32.dll", "msvcrt.dll"};
-    std::vector<std::string> names;
-    std::string name;
-    for (const char* c = listed;; ++c) {
-        if (*c == ',' || *c == '\0') {
-            names.push_back(name);
-            name.clear();
-            if (*c == '\0') break;
-        } else {
-            name += *c;
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    const char* instrument = std::getenv("FICTIF_DRIVER_TALKS_TO_AN_INSTRUMENT");
+    if (instrument && std::string(instrument) == "1") return {"kernel32.dll", "msvcrt.dll", "ws2_32.dll"};
+    return {"kernel32.dll", "msvcrt.dll"};
 }
 
 class ExportTable : public testing::Test {
@@ -82,7 +72,7 @@ TEST_F(ExportTable, DecoratedAliasSharesItsPlainNamesAddress)
     }
 }
 
-TEST_F(ExportTable, ImportsOnlyKernel32AndMsvcrtOrWhatTheDriverNeeds)
+TEST_F(ExportTable, ImportsOnlyKernel32AndMsvcrtAndWs2_32ForAnInstrument)
 {
     std::vector<std::string> imports;
     for (std::string name : image.imports) {

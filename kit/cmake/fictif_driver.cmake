@@ -215,8 +215,10 @@ function(fictif_add_driver target)
   endif()
 
   # The entries over the flavours' steps and the number texts over the
-  # device's code, which they include inline. The host calls in at the top;
-  # nothing calls up.
+  # device's code, which they include inline. The host calls in at the top.
+  # declared_settings.cpp is the one hook the kit's libraries call up to:
+  # the keys this device declares, for the settings and trace code that is
+  # compiled once for every driver.
   set(objects ${target}_objects)
   add_library(${objects} OBJECT
     ${FICTIF_KIT_DIR}/frame/std_entries.cpp
