@@ -1,5 +1,7 @@
 /*
- * fictif: driver library for the simulated "Appareil fictif" device.
+ * fictif.h: the interface that every driver built with the fictif kit
+ * exports, for its hosts and for the drivers themselves. What a device's
+ * channels read and are called is the device's own: its guide says it.
  *
  * Every operation exists twice: with the `std` prefix (stdcall on 32-bit
  * Windows) and with the `c` prefix (cdecl). Both drive the same device.
@@ -40,10 +42,21 @@
 #  define FICTIF_CDECL
 #endif
 
-/* The in-band error values: what an operation answers for a channel it
- * does not serve. The integer-valued operations answer FICTIF_INT_ERROR,
- * the double-valued ones FICTIF_DOUBLE_ERROR (negative, unlike the other);
- * the text flavour prints them ("777.000000", "-777.000000"). */
+/* What every driver built with the kit promises its host:
+ *
+ * - No answer is an error value, in band, and nothing else. An operation
+ *   that cannot answer (a channel the device does not serve, a device
+ *   unplugged or silent, a script in error) answers FICTIF_INT_ERROR, 777,
+ *   if its result is an int, and FICTIF_DOUBLE_ERROR, -777.0 (negative,
+ *   unlike the other), if it is a double; the floating flavour gives them
+ *   as doubles and the text flavour as "777.000000" and "-777.000000". The
+ *   relay write alone has no error value for a channel it does not serve:
+ *   it returns the value passed.
+ * - A double answer is never NaN, unless it gives back a NaN the host
+ *   wrote: a reading is a number or the error value.
+ * - stddetail() carries the device's state: what keeps it from answering
+ *   (a missing settings file, a module that did not answer, a script's
+ *   error), with the file and line or the address it concerns. */
 #define FICTIF_INT_ERROR (777)
 #define FICTIF_DOUBLE_ERROR (-777.0)
 
@@ -51,22 +64,20 @@
 extern "C" {
 #endif
 
-/* Inputs: analog inputs as int and as double, binary inputs 0..1. The
- * analog inputs refuse only channels above 2: a negative channel reads its
- * product like any other (stdea(-1) is -3). A channel not served reads 777
- * (int) or -777.0 (double). */
+/* Inputs: analog inputs as an int (a converter's count) and as a double
+ * (volts, or the input's unit); binary inputs, 0 or 1. */
 FICTIF_API int FICTIF_STDCALL stdea(int channel);
 FICTIF_API double FICTIF_STDCALL stdead(int channel);
 FICTIF_API int FICTIF_STDCALL stdeb(int channel);
 
-/* Outputs: analog output 0 as int and as double (two separate memories),
- * relays 0..3. Each write returns the value written (777 or -777.0 for a
- * channel not served); a relay write always returns the value passed. */
+/* Outputs: analog outputs as an int and as a double, and relays, on when
+ * the value is not 0. An analog write returns what the device stored, a
+ * relay write the value passed. */
 FICTIF_API int FICTIF_STDCALL stdsa(int channel, int value);
 FICTIF_API double FICTIF_STDCALL stdsad(int channel, double value);
 FICTIF_API int FICTIF_STDCALL stdsb(int channel, int value);
 
-/* Read-back of what the outputs were last given (0 before any write). */
+/* Read-back of what the outputs hold: a relay reads 0 or 1. */
 FICTIF_API int FICTIF_STDCALL stdrsa(int channel);
 FICTIF_API double FICTIF_STDCALL stdrsad(int channel);
 FICTIF_API int FICTIF_STDCALL stdrsb(int channel);
