@@ -685,7 +685,12 @@ static int call_operation(ScriptEngine* e, int op, int channel, int has_value)
         snprintf(what, sizeof what, "returned %s, not a number", type == LUA_TNIL ? "nothing" : luaL_typename(L, -1));
         return refuse_result(e, function, op, channel, what);
     }
-    if (!is_int_result(op)) return 0;
+    if (!is_int_result(op)) {
+        /* A reading is a number: a host cannot tell a NaN from one. */
+        const lua_Number x = lua_tonumber(L, -1);
+        if (op == SCRIPT_EAD && x != x) return refuse_result(e, function, op, channel, "returned NaN");
+        return 0;
+    }
     if (lua_isinteger(L, -1)) {
         const lua_Integer n = lua_tointeger(L, -1);
         if (is_binary(op) && n != 0 && n != 1) {
