@@ -123,6 +123,9 @@ function(fictif_add_kit_support)
     # A function-local static's guard without the C++ runtime's exception
     # support, which the runtime's own would link in.
     target_sources(fictif_kit_support PRIVATE ${FICTIF_KIT_DIR}/device/static_guard.cpp)
+    # Allocation and the C++ library's error paths without exceptions: a
+    # device's std::string or std::vector would link them in otherwise.
+    target_sources(fictif_kit_support PRIVATE ${FICTIF_KIT_DIR}/device/alloc_without_exceptions.cpp)
   endif()
   target_include_directories(fictif_kit_support PUBLIC ${FICTIF_KIT_DIR}/device ${FICTIF_KIT_DIR}/settings
                              ${FICTIF_KIT_DIR}/trace PRIVATE ${FICTIF_KIT_DIR}/adapters)
