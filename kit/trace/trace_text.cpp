@@ -83,17 +83,77 @@ void put_number(LineText& out, double value)
     put_integer(out, exponent < 0 ? -exponent : exponent);
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0
+// (a stray continuation byte; a truncated, overlong or surrogate sequence;
+// one beyond U+10FFFF).
+std::size_t utf8_length(std::string_view text)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(0);
+    std::size_t length;
+    std::uint32_t cp, least;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, cp = lead & 0x1Fu, least = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, cp = lead & 0x0Fu, least = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, cp = lead & 0x07u, least = 0x10000;
+    else return 0;
+    if (text.size() < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (byte(k) & 0x3Fu);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return length;
+}
+
+void put_hex_byte(LineText& out, unsigned char c)
+{
+    constexpr char kHex[] = "0123456789ABCDEF";
+    out.put("\\x");
+    out.put(kHex[c >> 4]);
+    out.put(kHex[c & 15]);
+}
+
+}  // namespace
+
 void put_csv_text(LineText& out, std::string_view text, std::size_t limit)
 {
     if (text.size() > limit) text = std::string_view(text.data(), limit);
     bool quoted = !text.empty() && (text.front() == ' ' || text.back() == ' ');
     for (char c : text) quoted = quoted || c == ',' || c == '"';
     if (quoted) out.put('"');
-    for (char c : text) {
+    // The file stays UTF-8 whatever the text holds: a byte that is not part
+    // of a well-formed sequence (a Windows-1252 name, an instrument's
+    // garbage) is written as \xE9.
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
         if (c == '"') out.put('"');
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const std::size_t length = utf8_length(text.substr(i));
+            if (length == 0) {
+                put_hex_byte(out, static_cast<unsigned char>(c));
+                ++i;
+            } else {
+                out.put(text.substr(i, length));
+                i += length;
+            }
+            continue;
+        }
         out.put(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c);
+        ++i;
     }
     if (quoted) out.put('"');
+}
+
+void put_escaped_bytes(LineText& out, std::string_view bytes)
+{
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b >= 0x7F || c == '\\') put_hex_byte(out, b);
+        else out.put(c);
+    }
 }
 
 }  // namespace fictif::kit

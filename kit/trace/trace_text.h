@@ -32,8 +32,12 @@ void put_micros_as_seconds(LineText& out, std::uint64_t micros);
 // Up to 10 significant digits, locale-free: 2.5, -0.001, 1.5e+20, nan, inf.
 void put_number(LineText& out, double value);
 // A text as CSV needs it, at most `limit` bytes of it: quoted when it holds
-// a comma, a quote or a space at an end, quotes doubled, control bytes as ?.
+// a comma, a quote or a space at an end, quotes doubled, control bytes as ?,
+// and a byte outside well-formed UTF-8 as \xE9.
 void put_csv_text(LineText& out, std::string_view text, std::size_t limit = 160);
+// Bytes as a reader can tell them apart: printable ASCII as it is, every
+// other byte and the backslash as \xFF ("\x0D\x0A" for "\r\n").
+void put_escaped_bytes(LineText& out, std::string_view bytes);
 
 }  // namespace fictif::kit
 
