@@ -156,9 +156,10 @@ endfunction()
 # libserialport.
 function(fictif_add_kit_link)
   fictif_kit_library(fictif_kit_link
-    SOURCES link/link.cpp link/link_clock.cpp link/tcp_transport.cpp link/serial_transport.cpp)
-  target_include_directories(fictif_kit_link PUBLIC ${FICTIF_KIT_DIR}/link)
-  target_link_libraries(fictif_kit_link PUBLIC fictif_kit_support)
+    SOURCES link/link.cpp link/answer_reading.cpp link/shortest_number.cpp link/link_clock.cpp
+            link/tcp_transport.cpp link/serial_transport.cpp)
+  target_include_directories(fictif_kit_link PUBLIC ${FICTIF_KIT_DIR}/link PRIVATE ${FICTIF_KIT_DIR}/adapters)
+  target_link_libraries(fictif_kit_link PUBLIC fictif_kit_numbers fictif_kit_support)
   if(WIN32)
     target_link_libraries(fictif_kit_link PUBLIC ws2_32)
   else()

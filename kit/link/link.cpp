@@ -40,28 +40,29 @@ int clamped_ms(long long ms, int low, int high)
     return ms < low ? low : ms > high ? high : static_cast<int>(ms);
 }
 
-// "link: connect 127.0.0.1:5025: refused" in the trace.
-void trace_link(const LinkOptions& options, const char* what)
+// Where the link goes: "127.0.0.1:5025", "/dev/ttyUSB0".
+void put_port(LineText& out, const LinkOptions& options)
+{
+    if (options.serial[0]) {
+        out.put(options.serial);
+    } else {
+        out.put(options.host);
+        out.put(':');
+        put_integer(out, options.port);
+    }
+}
+
+// "link 127.0.0.1:5025: connect: refused" in the trace.
+void trace_link(const LinkOptions& options, std::string_view what)
 {
     if (!trace_on()) return;
-    char text[300] = "link ";
-    std::size_t n = std::strlen(text);
-    const auto put = [&](const char* part) {
-        while (*part && n + 1 < sizeof text) text[n++] = *part++;
-    };
-    if (options.serial[0]) {
-        put(options.serial);
-    } else {
-        put(options.host);
-        put(":");
-        char digits[12];
-        std::size_t d = 0;
-        for (auto v = static_cast<unsigned>(options.port); v != 0 || d == 0; v /= 10) digits[d++] = static_cast<char>('0' + v % 10);
-        while (d > 0 && n + 1 < sizeof text) text[n++] = digits[--d];
-    }
-    put(": ");
-    put(what);
-    trace_event(std::string_view(text, n));
+    char text[400];
+    LineText out{text, sizeof text};
+    out.put("link ");
+    put_port(out, options);
+    out.put(": ");
+    out.put(what);
+    trace_event(std::string_view(text, out.size));
 }
 
 }  // namespace
@@ -76,12 +77,14 @@ LinkOptions link_options(std::string_view section)
     options.baud = clamped_ms(settings.integer(section, "baud"), 1, 4000000);
     options.connect_timeout_ms = clamped_ms(settings.integer(section, "connect_timeout_ms"), 1, 60000);
     options.timeout_ms = clamped_ms(settings.integer(section, "timeout_ms"), 1, 60000);
+    options.first_answer_ms = clamped_ms(settings.integer(section, "first_answer_ms"), 0, 60000);
     options.hold_off_ms = clamped_ms(settings.integer(section, "hold_off_ms"), 0, 3600000);
+    options.commands_per_connection = clamped_ms(settings.integer(section, "commands_per_connection"), 0, 1000000);
     read_terminator(options.terminator, settings.text(section, "terminator"));
     return options;
 }
 
-Command::Command(std::string_view pattern, int channel, double value)
+Command::Command(std::string_view pattern, int channel, double value, std::string_view state)
 {
     LineText out{text_, sizeof text_};
     while (!pattern.empty()) {
@@ -92,7 +95,10 @@ Command::Command(std::string_view pattern, int channel, double value)
             put_integer(out, channel);
             pattern.remove_prefix(9);
         } else if (pattern.starts_with("{value}")) {
-            put_number(out, value);
+            put_shortest_number(out, value);
+            pattern.remove_prefix(7);
+        } else if (pattern.starts_with("{state}")) {
+            out.put(state);
             pattern.remove_prefix(7);
         } else {
             out.put(pattern.front());
@@ -100,13 +106,6 @@ Command::Command(std::string_view pattern, int channel, double value)
         }
     }
     size_ = out.size;
-}
-
-bool read_scpi_number(std::string_view text, double& value)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-    return read_number(text, value);
 }
 
 void Link::configure(const LinkOptions& options)
@@ -138,13 +137,35 @@ void Link::close_locked()
     socket_ = -1;
     serial_ = nullptr;
     pending_size_ = 0;
+    commands_sent_ = 0;
+    answered_ = false;
 }
 
 void Link::fail(const char* what)
 {
     close_locked();
     trace_link(options_, what);
+    LineText out{state_, sizeof state_};
+    out.put("no answer from ");
+    put_port(out, options_);
+    out.put(": ");
+    out.put(what);
+    state_[out.size] = '\0';
     hold_off_until_.store(link_clock() + link_ticks_of_ms(options_.hold_off_ms) + 1, std::memory_order_relaxed);
+}
+
+void Link::refuse(std::string_view command, const AnswerLine& answer)
+{
+    const LockGuard hold(lock_);
+    char what[200];
+    LineText out{what, sizeof what};
+    out.put("unreadable answer to '");
+    put_escaped_bytes(out, command.substr(0, 40));
+    out.put("': '");
+    put_escaped_bytes(out, answer.text().substr(0, 60));
+    out.put('\'');
+    what[out.size] = '\0';
+    fail(what);
 }
 
 bool Link::ready()
@@ -197,13 +218,14 @@ bool Link::write_all(std::string_view bytes, std::int64_t deadline)
     return serial_write(serial_, bytes, deadline);
 }
 
-bool Link::read_line(AnswerLine& line, std::int64_t deadline)
+Link::Outcome Link::read_line(AnswerLine& line, std::int64_t deadline, int waited_ms)
 {
     // The line ends at the terminator's last byte ("\n" of "\r\n"), and a
     // "\r" before it is dropped: an instrument that ends its answers with
     // "\r\n" reads as one that ends them with "\n".
     const char end = options_.terminator[std::strlen(options_.terminator) - 1];
     line.size_ = 0;
+    bool any_byte = false;
     for (;;) {
         for (std::size_t i = 0; i < pending_size_; ++i) {
             if (pending_[i] != end) continue;
@@ -214,39 +236,85 @@ bool Link::read_line(AnswerLine& line, std::int64_t deadline)
             line.size_ = n;
             std::memmove(pending_, pending_ + i + 1, pending_size_ - i - 1);
             pending_size_ -= i + 1;
-            return true;
+            answered_ = true;
+            return Outcome::done;
         }
         if (pending_size_ == sizeof pending_) pending_size_ = 0;  // a line too long for any answer: dropped
         const int got = read_some(pending_ + pending_size_, sizeof pending_ - pending_size_, deadline);
         if (got == 0) {
-            fail("no answer in time");
-            return false;
+            char what[60];
+            LineText out{what, sizeof what};
+            out.put("timed out after ");
+            put_integer(out, waited_ms);
+            out.put(" ms");
+            what[out.size] = '\0';
+            fail(what);
+            return Outcome::failed;
         }
         if (got < 0) {
+            if (!any_byte && kind_ == Kind::tcp) return Outcome::closed_early;
             fail("connection lost");
-            return false;
+            return Outcome::failed;
         }
+        any_byte = true;
         pending_size_ += static_cast<std::size_t>(got);
     }
+}
+
+bool Link::start_command()
+{
+    // Ahead of an instrument that closes after so many commands: a new
+    // connection before the one its watchdog would end.
+    if (kind_ != Kind::none && options_.commands_per_connection > 0 && commands_sent_ > 0 &&
+        commands_sent_ + 1 >= options_.commands_per_connection) {
+        close_locked();
+        trace_link(options_, "reconnecting before the instrument's command limit");
+    }
+    return ready() && drop_stale_input();
+}
+
+Link::Outcome Link::exchange(std::string_view command, AnswerLine* answer, int timeout_ms)
+{
+    char message[AnswerLine::kCapacity + 4];
+    const std::size_t n = command.size() < AnswerLine::kCapacity ? command.size() : AnswerLine::kCapacity;
+    std::memcpy(message, command.data(), n);
+    const std::size_t terminator_size = std::strlen(options_.terminator);
+    std::memcpy(message + n, options_.terminator, terminator_size);
+    // The first answer of a connection may take first_answer_ms.
+    int wait_ms = timeout_ms < 0 ? options_.timeout_ms : timeout_ms;
+    if (answer && !answered_ && options_.first_answer_ms > wait_ms) wait_ms = options_.first_answer_ms;
+    const std::int64_t deadline = link_clock() + link_ticks_of_ms(wait_ms);
+    ++commands_sent_;
+    if (!write_all(std::string_view(message, n + terminator_size), deadline)) {
+        if (kind_ == Kind::tcp) return Outcome::closed_early;
+        fail("write refused");
+        return Outcome::failed;
+    }
+    if (!answer) return Outcome::done;
+    return read_line(*answer, deadline, wait_ms);
 }
 
 std::optional<AnswerLine> Link::ask(std::string_view command, int timeout_ms)
 {
     if (holding_off()) return std::nullopt;  // the look at the clock, and nothing more
     const LockGuard hold(lock_);
-    if (holding_off() || !ready() || !drop_stale_input()) return std::nullopt;
-    char message[AnswerLine::kCapacity + 4];
-    const std::size_t n = command.size() < AnswerLine::kCapacity ? command.size() : AnswerLine::kCapacity;
-    std::memcpy(message, command.data(), n);
-    const std::size_t terminator_size = std::strlen(options_.terminator);
-    std::memcpy(message + n, options_.terminator, terminator_size);
-    const std::int64_t deadline = link_clock() + link_ticks_of_ms(timeout_ms < 0 ? options_.timeout_ms : timeout_ms);
-    if (!write_all(std::string_view(message, n + terminator_size), deadline)) {
-        fail("write refused");
-        return std::nullopt;
-    }
+    if (holding_off()) return std::nullopt;
     std::optional<AnswerLine> line(std::in_place);
-    if (!read_line(*line, deadline)) return std::nullopt;
+    for (int attempt = 0;; ++attempt) {
+        if (!start_command()) return std::nullopt;
+        const Outcome outcome = exchange(command, &*line, timeout_ms);
+        if (outcome == Outcome::done) break;
+        if (outcome == Outcome::failed) return std::nullopt;
+        // Closed by the instrument before it answered: once more, on a new
+        // connection.
+        if (attempt > 0) {
+            fail("connection lost");
+            return std::nullopt;
+        }
+        close_locked();
+        trace_link(options_, "closed by the instrument before answering: sending again");
+    }
+    state_[0] = '\0';
     return line;
 }
 
@@ -254,17 +322,19 @@ bool Link::send(std::string_view command)
 {
     if (holding_off()) return false;
     const LockGuard hold(lock_);
-    if (holding_off() || !ready() || !drop_stale_input()) return false;
-    char message[AnswerLine::kCapacity + 4];
-    const std::size_t n = command.size() < AnswerLine::kCapacity ? command.size() : AnswerLine::kCapacity;
-    std::memcpy(message, command.data(), n);
-    const std::size_t terminator_size = std::strlen(options_.terminator);
-    std::memcpy(message + n, options_.terminator, terminator_size);
-    if (!write_all(std::string_view(message, n + terminator_size), link_clock() + link_ticks_of_ms(options_.timeout_ms))) {
-        fail("write refused");
-        return false;
+    if (holding_off()) return false;
+    for (int attempt = 0;; ++attempt) {
+        if (!start_command()) return false;
+        const Outcome outcome = exchange(command, nullptr, -1);
+        if (outcome == Outcome::done) return true;
+        if (outcome == Outcome::failed) return false;
+        if (attempt > 0) {
+            fail("write refused");
+            return false;
+        }
+        close_locked();
+        trace_link(options_, "closed by the instrument: sending again");
     }
-    return true;
 }
 
 }  // namespace fictif::kit

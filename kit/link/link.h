@@ -10,10 +10,17 @@
 //
 // The link reads its settings on first use, from the settings' section
 // given (link_keys() declares them): host and port, or serial and baud;
-// connect_timeout_ms, timeout_ms (an answer's), hold_off_ms, terminator.
+// connect_timeout_ms, timeout_ms (an answer's), first_answer_ms (the first
+// answer's after a connection), hold_off_ms, commands_per_connection,
+// terminator.
+//
+// A command whose connection the instrument closed before it answered (its
+// watchdog, a restart) is sent once more on a new connection, at once: no
+// failure, no hold-off.
 //
 // Every wait has a deadline. After a failure (no connection, no answer in
-// time, a write refused) the link closes and holds off for hold_off_ms:
+// time, a write refused, an answer the device could not read) the link
+// closes and holds off for hold_off_ms:
 // until then every call gives no answer at once, at the cost of a look at
 // the clock, so that a host reading ten channels of a lost instrument is
 // not frozen for ten timeouts per sample. The first call after the
@@ -56,7 +63,14 @@ struct LinkOptions {
     int baud = 9600;
     int connect_timeout_ms = 200;
     int timeout_ms = 100;
+    // The first answer after each connection may take this long (an
+    // instrument that wakes up slowly); 0: timeout_ms, as every answer.
+    int first_answer_ms = 0;
     int hold_off_ms = 1000;
+    // 0: no limit; N: the link closes and connects again before the Nth
+    // command of a connection, ahead of an instrument whose watchdog
+    // closes every N commands.
+    int commands_per_connection = 0;
     char terminator[4] = "\n";
 };
 
@@ -86,14 +100,29 @@ public:
     // Whether the link is holding off after a failure.
     bool holding_off() const;
 
+    // An answer to `command` that the device cannot read (not a number,
+    // not one of its words): a failure like no answer, with the answer's
+    // bytes, escaped, in the trace and in state().
+    void refuse(std::string_view command, const AnswerLine& answer);
+
+    // What keeps the link from answering, "" while it answers: "no answer
+    // from 127.0.0.1:5025: no answer in time (300 ms)". Written under the
+    // link's lock; read it under the device's own, which orders its calls.
+    const char* state() const { return state_; }
+
 private:
     enum class Kind : unsigned char { none, tcp, serial };
 
     bool ready();                       // connected, or connects; under the lock
     bool connect_tcp();
     bool connect_serial();
+    enum class Outcome : unsigned char { done, failed, closed_early };
+    // One command and, if `answer`, its answer line: closed_early when the
+    // instrument closed the connection before a byte of the answer came.
+    Outcome exchange(std::string_view command, AnswerLine* answer, int timeout_ms);
+    bool start_command();  // connected, within the commands' limit, stale input dropped
     bool write_all(std::string_view bytes, std::int64_t deadline);
-    bool read_line(AnswerLine& line, std::int64_t deadline);
+    Outcome read_line(AnswerLine& line, std::int64_t deadline, int waited_ms);
     bool drop_stale_input();  // false if it reconnected and failed
     int read_some(char* buffer, std::size_t size, std::int64_t deadline);  // >0 bytes, 0 timeout, <0 failure
     void fail(const char* what);
@@ -109,17 +138,20 @@ private:
     std::atomic<std::int64_t> hold_off_until_{0};  // clock ticks; 0 when not holding off
     char pending_[AnswerLine::kCapacity]{};  // bytes read past the last answer
     std::size_t pending_size_ = 0;
+    int commands_sent_ = 0;   // on this connection
+    bool answered_ = false;   // an answer has come on this connection
+    char state_[240] = "";
 };
 
 // A command made from a pattern of the device's command table: "{channel}"
 // is replaced by the channel's number, "{channel1}" by the number counted
-// from 1 (for instruments whose first channel is CH1), and "{value}" by the
-// value, written
-// locale-free with up to 10 significant digits ("SOUR:VOLT {channel}
-// {value}" with 0 and 2.5 is "SOUR:VOLT 0 2.5").
+// from 1 (for instruments whose first channel is CH1), "{value}" by the
+// value, written locale-free as the shortest text that reads back as the
+// same double ("SOUR:VOLT {channel} {value}" with 0 and 2.5 is "SOUR:VOLT 0
+// 2.5"), and "{state}" by `state`. Each may come more than once.
 class Command {
 public:
-    Command(std::string_view pattern, int channel, double value = 0.0);
+    Command(std::string_view pattern, int channel, double value = 0.0, std::string_view state = {});
     std::string_view text() const { return {text_, size_}; }
     operator std::string_view() const { return text(); }
 
@@ -129,8 +161,18 @@ private:
 };
 
 // Reads an answer as a number in any of SCPI's forms: "2.5",
-// "+2.50000000E+00", " 1", "-7". False if the text is not one.
+// "+2.50000000E+00", " 1", "-7", followed or not by a unit of letters,
+// which is not read ("+2.500000E+00V", "12.5 mA", "3 VDC"). False if the
+// text is not one, and for SCPI's "not a number" and overflow (9.91E37,
+// 9.9E37 and beyond): the instrument has no reading.
 bool read_scpi_number(std::string_view text, double& value);
+
+// Whether an answer is one of `words`, a list separated by commas ("1, ON,
+// HIGH"): in any case, without the spaces and quotes around it, and as a
+// number where both are numbers ("+1" is "1").
+bool answer_is_one_of(std::string_view answer, std::string_view words);
+// The first word of such a list: what a command sends for it ("ON").
+std::string_view first_word(std::string_view words);
 
 // The link's clock, in ticks, and milliseconds in ticks.
 std::int64_t link_clock();

@@ -30,6 +30,11 @@ bool serial_write(void* port, std::string_view bytes, std::int64_t deadline);
 // Milliseconds from now to `deadline`, 0 if it has passed.
 int ms_until(std::int64_t deadline);
 
+// The shortest text that reads back as `value` (shortest_number.cpp), for
+// a command's {value}.
+struct LineText;
+void put_shortest_number(LineText& out, double value);
+
 }  // namespace fictif::kit
 
 #endif

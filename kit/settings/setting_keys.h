@@ -67,7 +67,7 @@ inline constexpr std::array<SettingKey, 1> kit_keys{{
 }};
 
 // The keys of a link (fictif::kit::Link) in `section`.
-constexpr std::array<SettingKey, 9> link_keys(std::string_view section)
+constexpr std::array<SettingKey, 11> link_keys(std::string_view section)
 {
     return {{
         {section, "host", SettingType::text, "127.0.0.1"},
@@ -76,7 +76,9 @@ constexpr std::array<SettingKey, 9> link_keys(std::string_view section)
         {section, "baud", SettingType::integer, "9600"},
         {section, "connect_timeout_ms", SettingType::integer, "200"},
         {section, "timeout_ms", SettingType::integer, "100"},
+        {section, "first_answer_ms", SettingType::integer, "0"},  // 0: timeout_ms
         {section, "hold_off_ms", SettingType::integer, "1000"},
+        {section, "commands_per_connection", SettingType::integer, "0"},  // 0: no limit
         {section, "terminator", SettingType::text, "\\n"},  // \n, \r\n or \r, as written
         {section, "trace", SettingType::flag, "off"},
     }};
