@@ -155,9 +155,12 @@ endfunction()
 # they import the system's sockets (ws2_32.dll) and, on Linux, need
 # libserialport.
 function(fictif_add_kit_link)
+  # Its code waits on an instrument (but for the hold-off's look at the
+  # clock): compiled for size.
   fictif_kit_library(fictif_kit_link
-    SOURCES link/link.cpp link/answer_reading.cpp link/shortest_number.cpp link/link_clock.cpp
-            link/tcp_transport.cpp link/serial_transport.cpp)
+    SOURCES link/link_clock.cpp
+    FOR_SIZE link/link.cpp link/answer_reading.cpp link/shortest_number.cpp link/tcp_transport.cpp
+             link/serial_transport.cpp)
   target_include_directories(fictif_kit_link PUBLIC ${FICTIF_KIT_DIR}/link PRIVATE ${FICTIF_KIT_DIR}/adapters)
   target_link_libraries(fictif_kit_link PUBLIC fictif_kit_numbers fictif_kit_support)
   if(WIN32)
