@@ -101,6 +101,7 @@ public:
         link.hold_off_ms = static_cast<int>(s.integer("device", "hold_off_ms"));
         link.commands_per_connection = static_cast<int>(s.integer("device", "commands_per_connection"));
         read_terminator(link.terminator, s.text("device", "terminator"));
+        link.failures_in_detail = true;  // a host's panel shows why readings are 777
         const std::string_view transport = s.text("device", "transport");
         if (same_word(transport, "serial")) {
             const std::string_view serial = s.text("device", "serial");

@@ -34,8 +34,6 @@ std::atomic<bool> described{false};
 std::unique_ptr<InstrumentConfig> config;
 bool usable = false;  // a file without problems
 constinit fictif::kit::Link link{"device"};
-fictif::kit::ChannelDescription description;  // as published, but for the link's state
-std::string published_state;                   // the link's state the detail shows
 // What an output or relay without a `read` was last set to; NaN, -1: not
 // set yet.
 std::vector<double> outputs_set;
@@ -59,6 +57,7 @@ void describe()
     for (const std::string& p : config->problems) problems.append(problems.empty() ? "" : "; ").append(p);
     usable = problems.empty() && !*settings.problems();
 
+    fictif::kit::ChannelDescription description;
     description.title = config->title;
     description.detail = config->detail;
     if (!problems.empty()) description.detail.append(description.detail.empty() ? "[" : " [").append(problems).append("]");
@@ -69,32 +68,6 @@ void describe()
     relays_set.assign(config->of(ChannelKind::relay).size(), -1);
     link.configure(config->link);
 }
-
-// The detail, with what keeps the instrument from answering after it:
-// published again when that changes (once per outage and recovery, not per
-// call).
-void show_link_state()
-{
-    const char* state = link.state();
-    if (published_state == state) return;
-    published_state = state;
-    fictif::kit::ChannelDescription shown = description;
-    if (*state) shown.detail.append(shown.detail.empty() ? "[" : " [").append(state).append("]");
-    registry.publish(shown);
-}
-
-// The device's lock for one operation, and the detail brought up to date
-// after it.
-class Operation {
-public:
-    Operation() : hold_(device_lock) {}
-    ~Operation() { show_link_state(); }
-    Operation(const Operation&) = delete;
-    Operation& operator=(const Operation&) = delete;
-
-private:
-    fictif::kit::LockGuard hold_;
-};
 
 const Channel& channel_of(ChannelKind kind, int channel)
 {
@@ -227,7 +200,7 @@ void on_unload() { link.close(); }
 Answer<int> ea(int channel)
 {
     if (!may_ask()) return no_answer;
-    const Operation operation;
+    const fictif::kit::LockGuard hold(device_lock);
     const Channel& c = channel_of(ChannelKind::analog_input, channel);
     if (c.read_raw.empty()) return steps_of(read_input(channel), c.resolution);
     return steps_of(number(Command(c.read_raw, channel)), 1.0);
@@ -236,14 +209,14 @@ Answer<int> ea(int channel)
 Answer<double> ead(int channel)
 {
     if (!may_ask()) return no_answer;
-    const Operation operation;
+    const fictif::kit::LockGuard hold(device_lock);
     return read_input(channel);
 }
 
 Answer<int> sa(int channel, int value)
 {
     if (!may_ask()) return no_answer;
-    const Operation operation;
+    const fictif::kit::LockGuard hold(device_lock);
     const Channel& c = channel_of(ChannelKind::analog_output, channel);
     return steps_of(set_output(channel, value * c.resolution), c.resolution);
 }
@@ -251,28 +224,28 @@ Answer<int> sa(int channel, int value)
 Answer<double> sad(int channel, double value)
 {
     if (!may_ask()) return no_answer;
-    const Operation operation;
+    const fictif::kit::LockGuard hold(device_lock);
     return set_output(channel, value);
 }
 
 Answer<int> rsa(int channel)
 {
     if (!may_ask()) return no_answer;
-    const Operation operation;
+    const fictif::kit::LockGuard hold(device_lock);
     return steps_of(read_output(channel), channel_of(ChannelKind::analog_output, channel).resolution);
 }
 
 Answer<double> rsad(int channel)
 {
     if (!may_ask()) return no_answer;
-    const Operation operation;
+    const fictif::kit::LockGuard hold(device_lock);
     return read_output(channel);
 }
 
 Answer<int> eb(int channel)
 {
     if (!may_ask()) return no_answer;
-    const Operation operation;
+    const fictif::kit::LockGuard hold(device_lock);
     const Channel& c = channel_of(ChannelKind::binary_input, channel);
     return state(Command(c.read, channel), c);
 }
@@ -280,7 +253,7 @@ Answer<int> eb(int channel)
 Answer<int> sb(int channel, int value)
 {
     if (!may_ask()) return no_answer;
-    const Operation operation;
+    const fictif::kit::LockGuard hold(device_lock);
     const Channel& c = channel_of(ChannelKind::relay, channel);
     const bool on = value != 0;
     if (!set(Command(c.set, channel, 0.0, fictif::kit::first_word(on ? c.on : c.off)), c)) return no_answer;
@@ -297,7 +270,7 @@ Answer<int> sb(int channel, int value)
 Answer<int> rsb(int channel)
 {
     if (!may_ask()) return no_answer;
-    const Operation operation;
+    const fictif::kit::LockGuard hold(device_lock);
     return read_relay(channel);
 }
 

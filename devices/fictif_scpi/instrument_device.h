@@ -8,8 +8,8 @@
 // problems follow the detail text. An instrument that does not answer, or
 // answers what the file's words and numbers do not read, gives no answer;
 // for hold_off_ms after, every call gives no answer at once, and the
-// detail says why ("[no answer from 127.0.0.1:5025: timed out after 300
-// ms]") until it answers again. A set with a `read` answers what the
+// detail says why ("[no answer from 127.0.0.1:5025 since 14:03:07: timed
+// out after 300 ms; next try in 0.6 s]") until it answers again. A set with a `read` answers what the
 // instrument holds once set: a refused write answers the old value. Calls
 // from several threads are served one at a time, in the order they came.
 #ifndef FICTIF_DEVICES_FICTIF_SCPI_INSTRUMENT_DEVICE_H

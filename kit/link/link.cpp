@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "device_state.h"
 #include "settings.h"
 #include "trace.h"
 #include "trace_text.h"
@@ -145,12 +146,13 @@ void Link::fail(const char* what)
 {
     close_locked();
     trace_link(options_, what);
-    LineText out{state_, sizeof state_};
-    out.put("no answer from ");
-    put_port(out, options_);
-    out.put(": ");
-    out.put(what);
-    state_[out.size] = '\0';
+    if (options_.failures_in_detail) {
+        char port[160];
+        LineText out{port, sizeof port};
+        put_port(out, options_);
+        port[out.size] = '\0';
+        report_no_answer(port, what, options_.hold_off_ms);
+    }
     hold_off_until_.store(link_clock() + link_ticks_of_ms(options_.hold_off_ms) + 1, std::memory_order_relaxed);
 }
 
@@ -314,7 +316,6 @@ std::optional<AnswerLine> Link::ask(std::string_view command, int timeout_ms)
         close_locked();
         trace_link(options_, "closed by the instrument before answering: sending again");
     }
-    state_[0] = '\0';
     return line;
 }
 

@@ -20,7 +20,8 @@
 //
 // Every wait has a deadline. After a failure (no connection, no answer in
 // time, a write refused, an answer the device could not read) the link
-// closes and holds off for hold_off_ms:
+// closes, the device's detail may say why (failures_in_detail), and the
+// link holds off for hold_off_ms:
 // until then every call gives no answer at once, at the cost of a look at
 // the clock, so that a host reading ten channels of a lost instrument is
 // not frozen for ten timeouts per sample. The first call after the
@@ -72,6 +73,11 @@ struct LinkOptions {
     // closes every N commands.
     int commands_per_connection = 0;
     char terminator[4] = "\n";
+    // Whether a failure shows in the device's detail until a call answers
+    // again (device_state.h: "[no answer from 127.0.0.1:5025 since
+    // 14:03:07: timed out after 300 ms; next try in 0.6 s]"). Off, the
+    // detail stays the same text while the instrument is away.
+    bool failures_in_detail = false;
 };
 
 // The options the settings give in `section`, their defaults elsewhere.
@@ -102,13 +108,8 @@ public:
 
     // An answer to `command` that the device cannot read (not a number,
     // not one of its words): a failure like no answer, with the answer's
-    // bytes, escaped, in the trace and in state().
+    // bytes, escaped, in the trace and the detail.
     void refuse(std::string_view command, const AnswerLine& answer);
-
-    // What keeps the link from answering, "" while it answers: "no answer
-    // from 127.0.0.1:5025: no answer in time (300 ms)". Written under the
-    // link's lock; read it under the device's own, which orders its calls.
-    const char* state() const { return state_; }
 
 private:
     enum class Kind : unsigned char { none, tcp, serial };
@@ -140,7 +141,6 @@ private:
     std::size_t pending_size_ = 0;
     int commands_sent_ = 0;   // on this connection
     bool answered_ = false;   // an answer has come on this connection
-    char state_[240] = "";
 };
 
 // A command made from a pattern of the device's command table: "{channel}"
