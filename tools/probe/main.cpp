@@ -97,7 +97,7 @@ const char kUsage[] =
     "  --allow-no-answer  a device that gives no answer passes (not attached)\n"
     "  --slow MS        a call slower than MS milliseconds is a finding (default 5):\n"
     "          each topic's, and of one reading made 1,000 times in a row, how\n"
-    "          many, how often and how long (one alone is timed again)\n"
+    "          many, how often and how long (a few are timed again)\n"
     "  --read-only      what check does without --exercise-outputs\n"
     "  --tolerance ABS[,REL]  two readings of an input agree when they differ by\n"
     "          at most ABS + REL x the larger (live inputs); default exactly\n"

@@ -133,8 +133,15 @@ void Checker::run(std::size_t index, const char* detail, const char* summary_nam
 std::optional<std::string> Checker::busy_machine_note()
 {
     const auto& p = state.progress;
-    if (p.slow_calls == 0 || p.slow_calls > kMostBusyMachineSlowCalls || slow_made().size() != static_cast<std::size_t>(p.slow_calls))
+    if (p.slow_calls == 0 || p.slow_calls > kMostBusyMachineSlowCalls || slow_made().size() != static_cast<std::size_t>(p.slow_calls) ||
+        p.slow.size() != slow_made().size())
         return std::nullopt;
+    // Three at a fixed interval are a stall that recurs.
+    if (p.slow.size() >= 3) {
+        bool fixed = true;
+        for (std::size_t i = 2; i < p.slow.size(); ++i) fixed = fixed && p.slow[i].index - p.slow[i - 1].index == p.slow[1].index - p.slow[0].index;
+        if (fixed) return std::nullopt;
+    }
     double slowest_again = 0;
     for (const auto& made : slow_made()) {
         const auto again = time_again(made.first, made.second);

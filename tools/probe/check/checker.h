@@ -18,9 +18,9 @@
 namespace fictif::probe {
 
 // A busy machine holds a call back now and then: so many slow calls of a
-// topic, each fast when timed again, are its doing. More are the device's,
-// and so are three or more at a fixed interval.
-constexpr int kMostBusyMachineSlowCalls = 2;
+// topic, each fast when timed again and at no fixed interval, are its
+// doing. More are the device's.
+constexpr int kMostBusyMachineSlowCalls = 3;
 
 struct Checker : Gate {
     using Gate::Gate;
@@ -48,8 +48,8 @@ struct Checker : Gate {
     // no answer: `; stddetail() gives "..."`, or "" when it says nothing.
     std::string device_says() const;
     // The topic's slow calls, as a finding of their own: never an item of
-    // the topic's tally. One or two slow calls are timed again first, and
-    // are none if each is fast then (the machine was busy): what the tally
+    // the topic's tally. A few slow calls are timed again first, and are
+    // none if each is fast then (the machine was busy): what the tally
     // then notes (", then 0.020 ms timed again").
     std::string report_slow_calls_noting();
     // That note, when the topic's slow calls were the machine's doing.
