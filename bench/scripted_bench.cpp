@@ -1,6 +1,6 @@
 // What a scripted device's reading costs on Linux, with Google Benchmark, in
 // one run beside its baselines: the RC experiment's stdead(1) through
-// fictif_lua and rc_circuit.lua, a script whose stdead returns a constant,
+// fictif_lua and rc_charge.lua, a script whose stdead returns a constant,
 // the C++ RC driver's stdead(1), and an empty exported call of the same
 // signature. The goals: under 1 us a call; the constant at most 1.2 times
 // the C++ RC driver's reading, the RC script at most 2.5 times.
@@ -10,7 +10,7 @@
 // The drivers and the empty library are looked for beside the program, the
 // script in the sources. --check exits with status 1 when a goal is missed.
 // --calls N READING makes N calls of one reading (empty, rc_circuit,
-// constant or rc_circuit.lua) and measures nothing, for callgrind
+// constant or rc_charge.lua) and measures nothing, for callgrind
 // (valgrind --tool=callgrind --toggle-collect='*call_readings*').
 #include <benchmark/benchmark.h>
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     const long calls = calls_option == run.options.end() ? 0 : std::atol(calls_option->second[0].c_str());
     const std::string only = calls_option == run.options.end() ? "" : calls_option->second[1];
     fs::copy_file(here / "libfictif_lua.so", folder / "librc_lua.so", fs::copy_options::overwrite_existing);
-    fs::copy_file(fs::path(FICTIF_LUA_EXAMPLES) / "rc_circuit.lua", folder / "rc_lua.lua",
+    fs::copy_file(fs::path(FICTIF_LUA_EXAMPLES) / "rc_charge.lua", folder / "rc_lua.lua",
                   fs::copy_options::overwrite_existing);
     fs::copy_file(here / "libfictif_lua.so", folder / "libconstant_lua.so", fs::copy_options::overwrite_existing);
     {
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     }
     if (calls > 0) {
         const std::map<std::string, ReadDouble> readings{
-            {"empty", empty_ead}, {"rc_circuit", compiled_ead}, {"constant", constant_ead}, {"rc_circuit.lua", scripted_ead}};
+            {"empty", empty_ead}, {"rc_circuit", compiled_ead}, {"constant", constant_ead}, {"rc_charge.lua", scripted_ead}};
         const auto read = readings.find(only);
         if (read == readings.end()) return 2;
         call_readings(read->second, calls);
@@ -103,19 +103,19 @@ int main(int argc, char** argv)
     register_reading("empty std_empty_d_i", empty_ead);
     register_reading("rc_circuit stdead(1)", compiled_ead);
     register_reading("constant script stdead(1)", constant_ead);
-    register_reading("rc_circuit.lua stdead(1)", scripted_ead);
+    register_reading("rc_charge.lua stdead(1)", scripted_ead);
     auto best = fictif::bench::best_times();
 
     const double empty_ns = best["empty std_empty_d_i"];
     const double compiled_ns = best["rc_circuit stdead(1)"];
     const double constant_ns = best["constant script stdead(1)"];
-    const double scripted_ns = best["rc_circuit.lua stdead(1)"];
+    const double scripted_ns = best["rc_charge.lua stdead(1)"];
     std::printf("\n%-26s %8s %10s %12s\n", "case", "ns", "x empty", "x C++ RC");
     std::printf("%-26s %8.1f %10.2f\n", "empty std_empty_d_i", empty_ns, 1.0);
     std::printf("%-26s %8.1f %10.2f %12.2f\n", "rc_circuit stdead(1)", compiled_ns, compiled_ns / empty_ns, 1.0);
     std::printf("%-26s %8.1f %10.2f %12.2f\n", "constant script stdead(1)", constant_ns, constant_ns / empty_ns,
                 constant_ns / compiled_ns);
-    std::printf("%-26s %8.1f %10.2f %12.2f\n", "rc_circuit.lua stdead(1)", scripted_ns, scripted_ns / empty_ns,
+    std::printf("%-26s %8.1f %10.2f %12.2f\n", "rc_charge.lua stdead(1)", scripted_ns, scripted_ns / empty_ns,
                 scripted_ns / compiled_ns);
     std::error_code ignored;
     fs::remove_all(folder, ignored);

@@ -213,17 +213,19 @@ path_rows = {
         ("a Modbus reading of one register on 127.0.0.1", "driver_stdea_read", "a bare libmodbus client's reading",
          "bare_libmodbus_read")],
     "scripted_bench": [
-        ("a scripted reading, `rc_circuit.lua`'s `stdead(1)`", "rc_circuit.lua stdead(1)", "the C++ RC circuit's",
+        ("a scripted reading, `rc_charge.lua`'s `stdead(1)`", "rc_charge.lua stdead(1)", "the C++ RC circuit's",
          "rc_circuit stdead(1)"),
         ("a script's call itself, a constant `stdead(1)`", "constant script stdead(1)", "an empty call",
          "empty std_empty_d_i"),
         ("the C++ RC circuit's `stdead(1)`", "rc_circuit stdead(1)", "an empty call", "empty std_empty_d_i")],
 }
+# Cases that results recorded before a rename name by their earlier name.
+earlier_names = {"rc_circuit.lua stdead(1)": "rc_charge.lua stdead(1)"}
 paths = []
 for program, rows in path_rows.items():
     if not drivers[program]:
         continue
-    best = drivers[program][2]
+    best = {earlier_names.get(name, name): ns for name, ns in drivers[program][2].items()}
     for what, case, against, baseline in rows:
         if case in best and baseline in best:
             paths.append((f"{what} (`{program}`)", best[case], against, best[baseline]))

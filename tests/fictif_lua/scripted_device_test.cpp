@@ -383,11 +383,11 @@ TEST_F(ScriptFolder, TheTextOperationsLeaveTheHostsFlags)
 // readings are the circuit's closed form at those instants.
 TEST_F(ScriptFolder, TheRcExperimentIsTheCircuitsClosedForm)
 {
-    fs::copy_file(fs::path(FICTIF_LUA_EXAMPLES) / "rc_circuit.lua", folder / "rc_circuit.lua");
+    fs::copy_file(fs::path(FICTIF_LUA_EXAMPLES) / "rc_charge.lua", folder / "rc_charge.lua");
     write_script("rc_on_a_set_clock", R"(
 local t = 0
 fictif.now = function() return t end
-local rc = require("rc_circuit")
+local rc = require("rc_charge")
 local on_a_clock = setmetatable({analog_outputs = {"E", "clock"}}, {__index = rc})
 function on_a_clock.sad(channel, v)
   if channel == 1 then t = v return v end
