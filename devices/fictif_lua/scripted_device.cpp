@@ -35,7 +35,7 @@ namespace kit = fictif::kit;
 
 static_assert(SCRIPT_MOST_CHANNELS == kit::kMostChannelsPerKind, "the engine refuses what the kit would cut");
 
-constexpr int kRereadsPerSecond = 4;               // how often the file is read again, at most
+constexpr std::int64_t kRereadMs = 250;            // how often the file is read again, at most
 constexpr double kBudgetSeconds = 0.02;            // the longest a call into the script may run
 constexpr std::size_t kMemoryLimit = 16u << 20;    // what the script's state may hold
 
@@ -80,10 +80,6 @@ std::optional<std::string> read_file(const kit::NativePath& path)
     return text;
 }
 
-// The monotonic clock's ticks between two readings of the file, read in
-// integers: the name operations, stddetail and stdtitre run outside the
-// floating-point guard, and leave the host's flags as they were.
-std::int64_t reread_ticks() { return kit::monotonic_ticks_per_second() / kRereadsPerSecond; }
 
 // A script's text as Lua reads it, UTF-8: a byte-order mark (as Windows
 // Notepad writes) left out, and a text that is not UTF-8 read as
@@ -133,7 +129,7 @@ public:
     void refresh(std::int64_t now)
     {
         if (now < next_read_) return;
-        next_read_ = now + reread_ticks();
+        next_read_ = now + kRereadMs;
         const std::string name = script_name();
         const kit::NativePath folder = kit::driver_folder();
         const std::optional<std::string> text = read_file(folder / name.c_str());
@@ -338,20 +334,24 @@ struct Held {
     Script* script = nullptr;
 };
 constinit Held held;  // guarded by lock; read unlocked once next_read is set
-constinit std::atomic<std::int64_t> next_read{0};  // the ticks when the file is next read, read unlocked
+constinit std::atomic<std::int64_t> next_read{0};  // when the file is next read (coarse ms), read unlocked
 
 }  // namespace
 
 const kit::Channels& channels()
 {
-    const std::int64_t now = kit::monotonic_ticks();
+    // On the coarse clock, in integers: the name operations, stddetail and
+    // stdtitre run outside the floating-point guard and leave the host's
+    // flags as they were; and the precise counter costs a call more than
+    // the rest of a short script's reading.
+    const std::int64_t now = kit::monotonic_coarse_ms();
     if (now >= next_read.load(std::memory_order_acquire)) {
         const kit::LockGuard hold(lock);
         // The script's code runs under the guard from the name operations too.
         const fictif::MaskedFloatingEnvironment guard;
         if (!held.script) held.script = new Script;
         held.script->refresh(now);
-        next_read.store(now + reread_ticks(), std::memory_order_release);
+        next_read.store(now + kRereadMs, std::memory_order_release);
     }
     return held.script->current();
 }

@@ -19,6 +19,7 @@
  * need to include winsock2.h before windows.h. */
 #include <windef.h>
 #include <profileapi.h>
+#include <sysinfoapi.h>
 #else
 #include <time.h>
 #endif
@@ -34,6 +35,22 @@ static inline int64_t fictif_monotonic_ticks(void)
     struct timespec now = {0, 0};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
+#endif
+}
+
+/* Milliseconds on the system's coarse monotonic clock, from an origin of
+ * its own: it moves in steps of the system's tick (4 ms on linux, 15.6 ms
+ * on Windows), and costs a fraction of the counter, whose read is slow on a
+ * virtual machine. For what a call checks each time against a period of a
+ * quarter second or more, such as when to read a file again. */
+static inline int64_t fictif_monotonic_coarse_ms(void)
+{
+#ifdef _WIN32
+    return (int64_t)GetTickCount64();
+#else
+    struct timespec now = {0, 0};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 #endif
 }
 
@@ -77,6 +94,7 @@ inline std::int64_t monotonic_ticks() { return fictif_monotonic_ticks(); }
 inline std::int64_t monotonic_ticks_per_second() { return fictif_monotonic_ticks_per_second(); }
 inline double monotonic_seconds() { return fictif_monotonic_seconds(); }
 inline std::int64_t monotonic_ms() { return fictif_monotonic_ms(); }
+inline std::int64_t monotonic_coarse_ms() { return fictif_monotonic_coarse_ms(); }
 
 }  // namespace fictif::kit
 #endif
