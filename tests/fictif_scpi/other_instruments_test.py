@@ -3,9 +3,11 @@
 against instruments no test of its own wrote the commands of: the
 simulator the driver generator writes for a C++ project
 (tools/new-driver/templates/link/instrument.py.in, its default commands),
-and the quirky instrument, through the probe's check or through ctypes:
+with the folder and ini that `fictif-new-driver --link tcp --ini` writes
+(its port changed to the simulator's), and the quirky instrument, through
+the probe's check or through ctypes:
 
-    other_instruments_test.py --work DIR --driver DRIVER --template FILE (--ctypes | PROBE...)
+    other_instruments_test.py --work DIR --driver DRIVER --template FILE --generator FILE (--ctypes | PROBE...)
 
 PROBE is the probe's command (under Wine for a Windows driver); with
 --ctypes the test loads the driver into Python, as a Python host does,
@@ -27,31 +29,6 @@ CHECK = ["check", "--exercise-outputs", "--output-range", "-5,5", "--slow", "100
 # The generator's default project: 3 analog inputs, 1 output, 2 binary
 # inputs, 4 relays; its commands as its device.h's table has them.
 GENERATED_COUNTS = {"ANALOG_INPUT_COUNT": 3, "ANALOG_OUTPUT_COUNT": 1, "BINARY_INPUT_COUNT": 2, "RELAY_COUNT": 4}
-GENERATED_INI = """[device]
-title = instrument du générateur
-port = {port}
-timeout_ms = 500
-first_answer_ms = 1500
-""" + "".join(f"""
-[analog_input.{n}]
-read = MEAS:VOLT? {{{{channel}}}}
-read_raw = MEAS:RAW? {{{{channel}}}}
-""" for n in range(3)) + """
-[analog_output.0]
-set = SOUR:VOLT {{channel}} {{value}};*OPC?
-answer = 1
-read = SOUR:VOLT? {{channel}}
-""" + "".join(f"""
-[binary_input.{n}]
-read = DIG? {{{{channel}}}}
-""" for n in range(2)) + "".join(f"""
-[relay.{n}]
-set = ROUT:{{{{state}}}} {{{{channel}}}};*OPC?
-answer = 1
-read = ROUT:STAT? {{{{channel}}}}
-on = CLOS, 1
-off = OPEN, 0
-""" for n in range(4))
 failures = []
 
 
@@ -162,6 +139,7 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--driver", required=True)
     parser.add_argument("--template", required=True)
+    parser.add_argument("--generator", required=True)
     parser.add_argument("--ctypes", action="store_true")
     parser.add_argument("probe", nargs=argparse.REMAINDER)
     args = parser.parse_args()
@@ -187,7 +165,17 @@ def main():
         subprocess.run(quirky + ["start", "--state", quirky_state], check=True, stdin=subprocess.DEVNULL)
         with open(os.path.join(quirky_state, "port"), encoding="utf-8") as f:
             quirky_port = int(f.read())
-        gen = driver_copy(os.path.join(args.work, "gen"), args.driver, "gen", GENERATED_INI.format(port=port))
+        # The generator's folder for the same counts, its ini pointed at the simulator.
+        folder = os.path.join(args.work, "gen")
+        options = [f"--{k.lower().replace('_count', 's').replace('_', '-')}={v}" for k, v in GENERATED_COUNTS.items()]
+        subprocess.run([sys.executable, args.generator, "gen", folder, "--link", "tcp", "--ini", "--driver", args.driver]
+                       + options, check=True)
+        ini_path = os.path.join(folder, "gen.ini")
+        with open(ini_path, encoding="utf-8") as f:
+            ini = f.read()
+        with open(ini_path, "w", encoding="utf-8") as f:
+            f.write(ini.replace("port = 5025\n", f"port = {port}\n").replace("title = gen ", "title = instrument du générateur "))
+        gen = os.path.join(folder, "gen.dll" if args.driver.endswith(".dll") else "libgen.so")
         qi2 = driver_copy(os.path.join(args.work, "qi2"), args.driver, "qi2", ini_text(port=quirky_port))
         if args.ctypes:
             ctypes_generated(gen)
