@@ -53,8 +53,6 @@ const ChannelKind& kind_of(Channels which)
 WatchPanel::WatchPanel(const Driver& driver, const WatchOptions& options) : driver_(driver), options_(options)
 {
     read_names(0);
-    if (options_.view.kind == WatchView::Kind::OneInput && options_.view.input >= static_cast<int>(inputs_.size()))
-        options_.view = {WatchView::Kind::AllInputs, 0};
 }
 
 std::vector<WatchPanel::Channel> WatchPanel::named(const ChannelKind& kind) const
@@ -84,8 +82,9 @@ void WatchPanel::read_names(double now)
     outputs_ = named(kind_of(Channels::AnalogOutputs));
     binary_ = named(kind_of(Channels::BinaryInputs));
     relays_ = named(kind_of(Channels::Relays));
+    // A plot of an input that is gone: the plot of those left.
     if (options_.view.kind == WatchView::Kind::OneInput && options_.view.input >= static_cast<int>(inputs_.size()))
-        options_.view = {};
+        options_.view = inputs_.empty() ? WatchView{} : WatchView{WatchView::Kind::AllInputs, 0};
 }
 
 void WatchPanel::sample(double t)
