@@ -22,9 +22,11 @@
 #include "trace_text.h"
 
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
 #endif
@@ -129,10 +131,39 @@ bool write_pending(std::FILE* file)
     return true;
 }
 
+// The header, if the file is empty: under a lock of the file's, so that
+// processes opening it at once write one header between them, and before
+// any line.
+void write_header_once(std::FILE* file)
+{
+#ifdef _WIN32
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    // A byte far past any trace's end: locking it keeps the lines writable.
+    OVERLAPPED far_byte{};
+    far_byte.OffsetHigh = 0x7FFFFFFF;
+    const bool locked = LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &far_byte) != 0;
+#else
+    const int descriptor = fileno(file);
+    const bool locked = flock(descriptor, LOCK_EX) == 0;
+#endif
+    // The file's size as it is now, another process's header included.
+    const bool empty = std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) == 0;
+    if (empty) {
+        std::fputs(kHeader, file);
+        std::fflush(file);
+    }
+    if (!locked) return;
+#ifdef _WIN32
+    UnlockFileEx(handle, 0, 1, 0, &far_byte);
+#else
+    flock(descriptor, LOCK_UN);
+#endif
+}
+
 void run_writer()
 {
     std::FILE* file = open_beside_driver(".trace.csv", "ab");
-    if (file && std::ftell(file) == 0) std::fputs(kHeader, file);
+    if (file) write_header_once(file);
     for (int idle = 0;;) {
         if (write_pending(file)) {
             idle = 0;
