@@ -16,7 +16,7 @@
 // its line and copies it to a buffer in memory; a thread of the trace's
 // own writes the buffer to disk, so that a slow disk never holds up the
 // host. When the buffer is full (the disk cannot keep up) lines are
-// dropped, and the trace says how many.
+// dropped, and the trace says how many, and since when.
 #ifndef FICTIF_KIT_TRACE_TRACE_H
 #define FICTIF_KIT_TRACE_TRACE_H
 

@@ -27,6 +27,7 @@
 #else
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 #endif
@@ -46,6 +47,7 @@ char buffers[2][kBufferSize];
 int filling = 0;          // the buffer callers append to
 std::size_t filled = 0;   // its bytes
 std::uint64_t dropped = 0;  // lines that found it full, not yet reported
+std::uint64_t first_dropped_micros = 0;  // when the first of them came
 bool writer_running = false;
 bool stopping = false;
 
@@ -97,11 +99,68 @@ void put_thread(LineText& out)
 #endif
 }
 
+// A lock of the trace file's, held by one process at a time: every
+// process checks for the header and writes its lines under it. (The C
+// runtime's append on Windows seeks to the end, then writes: two processes
+// at once would write over each other's lines.) On Windows it locks a byte
+// far past any trace's end, which leaves the lines writable.
+class FileLock {
+public:
+    explicit FileLock(std::FILE* file)
+    {
+#ifdef _WIN32
+        handle_ = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+        far_byte_.OffsetHigh = 0x7FFFFFFF;
+        locked_ = LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &far_byte_) != 0;
+#else
+        descriptor_ = fileno(file);
+        locked_ = flock(descriptor_, LOCK_EX) == 0;
+#endif
+    }
+    ~FileLock()
+    {
+        if (!locked_) return;
+#ifdef _WIN32
+        UnlockFileEx(handle_, 0, 1, 0, &far_byte_);
+#else
+        flock(descriptor_, LOCK_UN);
+#endif
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    bool locked_ = false;
+#ifdef _WIN32
+    HANDLE handle_;
+    OVERLAPPED far_byte_{};
+#else
+    int descriptor_;
+#endif
+};
+
+// The header, if the file is empty: processes opening it at once write one
+// between them, before any line.
+void write_header_once(std::FILE* file)
+{
+    const FileLock hold(file);
+#ifdef _WIN32
+    const bool empty = _filelengthi64(_fileno(file)) == 0;
+#else
+    struct stat status {};
+    const bool empty = fstat(fileno(file), &status) == 0 && status.st_size == 0;
+#endif
+    if (empty) {
+        std::fputs(kHeader, file);
+        std::fflush(file);
+    }
+}
+
 // Writes what the callers left, if anything; false if there was nothing.
 bool write_pending(std::FILE* file)
 {
     std::size_t size;
-    std::uint64_t lost;
+    std::uint64_t lost, lost_from;
     int taken;
     {
         const LockGuard hold(buffer_lock);
@@ -109,55 +168,32 @@ bool write_pending(std::FILE* file)
         taken = filling;
         size = filled;
         lost = dropped;
+        lost_from = first_dropped_micros;
         filling ^= 1;
         filled = 0;
         dropped = 0;
     }
     if (file) {
+        const FileLock hold(file);
         std::fwrite(buffers[taken], 1, size, file);
         if (lost) {
-            char line[120];
+            // How many, and from when to now: a reader knows which calls
+            // the file lacks.
+            char line[160];
             LineText out{line, sizeof line};
             put_micros_as_seconds(out, wall_micros());
             out.put(',');
             put_thread(out);
             out.put(",event,trace: ");
             put_integer(out, static_cast<std::int64_t>(lost));
-            out.put(" lines dropped (the disk did not keep up),,\n");
+            out.put(" lines dropped since ");
+            put_micros_as_seconds(out, lost_from);
+            out.put(" (the disk did not keep up),,\n");
             std::fwrite(line, 1, out.size, file);
         }
         std::fflush(file);
     }
     return true;
-}
-
-// The header, if the file is empty: under a lock of the file's, so that
-// processes opening it at once write one header between them, and before
-// any line.
-void write_header_once(std::FILE* file)
-{
-#ifdef _WIN32
-    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    // A byte far past any trace's end: locking it keeps the lines writable.
-    OVERLAPPED far_byte{};
-    far_byte.OffsetHigh = 0x7FFFFFFF;
-    const bool locked = LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &far_byte) != 0;
-#else
-    const int descriptor = fileno(file);
-    const bool locked = flock(descriptor, LOCK_EX) == 0;
-#endif
-    // The file's size as it is now, another process's header included.
-    const bool empty = std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) == 0;
-    if (empty) {
-        std::fputs(kHeader, file);
-        std::fflush(file);
-    }
-    if (!locked) return;
-#ifdef _WIN32
-    UnlockFileEx(handle, 0, 1, 0, &far_byte);
-#else
-    flock(descriptor, LOCK_UN);
-#endif
 }
 
 void run_writer()
@@ -265,7 +301,7 @@ void append_line(const char* line, std::size_t size)
 {
     const LockGuard hold(buffer_lock);
     if (filled + size > kBufferSize) {
-        ++dropped;
+        if (dropped++ == 0) first_dropped_micros = wall_micros();
     } else {
         std::memcpy(buffers[filling] + filled, line, size);
         filled += size;

@@ -4,7 +4,7 @@ header between them, first, and every line UTF-8.
 
     trace_header_test.py --work DIR --driver DRIVER PROBE...
 
-PROBE is the probe's command (under Wine for a Windows driver); sixteen of
+PROBE is the probe's command; sixteen of
 it run `show` on the driver at once, with FICTIF_TRACE=1, in each of a few
 rounds (two headers came in about one round of three before the header
 was written under a lock of the file's)."""
