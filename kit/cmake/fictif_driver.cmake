@@ -11,6 +11,11 @@ get_filename_component(FICTIF_KIT_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 if(NOT FICTIF_TOOLS_DIR)
   get_filename_component(FICTIF_TOOLS_DIR "${FICTIF_KIT_DIR}/../tools" ABSOLUTE)
 endif()
+# The templates of fictif-new-driver, whose Lua folder the probe makes too:
+# beside the tools in this project, in the installed share/fictif/.
+if(NOT FICTIF_TEMPLATES_DIR)
+  get_filename_component(FICTIF_TEMPLATES_DIR "${FICTIF_TOOLS_DIR}/new-driver/templates" ABSOLUTE)
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/export_list.cmake)
 # The export list of the interface, every driver's and the tests'.
 set(FICTIF_DEF ${FICTIF_KIT_DIR}/frame/interface.def)
@@ -350,6 +355,7 @@ function(fictif_add_probe driver)
     ${probe}/commands/call_command.cpp
     ${probe}/commands/check_command.cpp
     ${probe}/commands/command_line.cpp
+    ${probe}/commands/new_experiment_command.cpp
     ${probe}/commands/panel.cpp
     ${probe}/commands/record_command.cpp
     ${probe}/commands/trace_command.cpp
@@ -369,6 +375,16 @@ function(fictif_add_probe driver)
     ${probe}/terminal/screen_text.cpp
     ${probe}/terminal/terminal.cpp)
   target_include_directories(fictif_probe_commands PUBLIC ${probe})
+  # The Lua folder's templates, embedded from their one source at build
+  # time: new-experiment writes what fictif-new-driver --lua writes.
+  file(GLOB lua_templates CONFIGURE_DEPENDS ${FICTIF_TEMPLATES_DIR}/lua/*.in)
+  set(embedded ${CMAKE_CURRENT_BINARY_DIR}/fictif_probe_embedded)
+  add_custom_command(OUTPUT ${embedded}/lua_templates.h
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${embedded}/lua_templates.h -DNAME=kLuaTemplates "-DFILES=${lua_templates}"
+            -P ${FICTIF_KIT_DIR}/cmake/embed_texts.cmake
+    DEPENDS ${lua_templates} ${FICTIF_KIT_DIR}/cmake/embed_texts.cmake VERBATIM)
+  target_sources(fictif_probe_commands PRIVATE ${embedded}/lua_templates.h)
+  target_include_directories(fictif_probe_commands PRIVATE ${embedded})
   target_link_libraries(fictif_probe_commands PUBLIC fictif_host)
   fictif_kit_target_options(fictif_probe_commands)
   fictif_warnings(fictif_probe_commands)

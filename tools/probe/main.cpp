@@ -48,6 +48,8 @@ const char kUsage[] =
     "                    [OP ARG...]... [then OP ARG... at T]...\n"
     "       fictif-probe watch LIB [--every MS] [--range MIN,MAX] [--plot [N]]\n"
     "       fictif-probe trace FILE [--svg FILE]\n"
+    "       fictif-probe new-experiment NAME DIR [--analog-inputs N] [--analog-outputs N]\n"
+    "                    [--binary-inputs N] [--relays N] [--driver FILE]\n"
     "  options of every command: [--timeout SECONDS]\n"
     "\n"
     "  show    the device panel: the device texts, then each channel's names and\n"
@@ -76,6 +78,12 @@ const char kUsage[] =
     "  trace   summarises FILE, the trace a driver wrote (<driver>.trace.csv):\n"
     "          calls per function, rate, threads, no answers, the slowest calls,\n"
     "          the link's events; --svg writes a timeline of the calls\n"
+    "  new-experiment  makes DIR, a new folder for students: the scripted\n"
+    "          driver beside the probe (fictif_lua) copied as NAME's driver, a\n"
+    "          starting script NAME.lua with N channels of each kind (default 3\n"
+    "          analog inputs, 1 analog output, 2 binary inputs, 4 relays) and a\n"
+    "          README that says how to run the probe on it; --driver copies\n"
+    "          FILE instead\n"
     "\n"
     "  LIB     the driver library (default: the one installed with the probe)\n"
     "  --raw   print texts as the library's Windows-1252 bytes\n"
@@ -108,10 +116,10 @@ const char kUsage[] =
     "  --help, --version\n"
     "\n"
     "Exit status: 0 done, 1 check found faults, 2 bad input (no such library,\n"
-    "unknown export, wrong arguments).\n";
+    "unknown export, wrong arguments, a folder new-experiment cannot make).\n";
 
 // The first words that name a command; any other first word is a LIB.
-const std::vector<std::string> kCommands = {"show", "call", "check", "record", "watch", "trace"};
+const std::vector<std::string> kCommands = {"show", "call", "check", "record", "watch", "trace", "new-experiment"};
 
 // Where the library built or installed with the probe may be: beside it,
 // or (not on Windows) in ../lib.
@@ -180,9 +188,10 @@ int main(int argc, char** argv)
             return std::nullopt;
         };
         // After "call LIB", every word is an export or an argument ("-1" too).
-        const bool in_call = !words.empty() &&
-                             (words[0] == "call" || words[0] == "record" || words[0] == "watch" || words[0] == "trace") &&
-                             words.size() >= 2;
+        const bool in_call = (!words.empty() &&
+                              (words[0] == "call" || words[0] == "record" || words[0] == "watch" || words[0] == "trace") &&
+                              words.size() >= 2) ||
+                             (!words.empty() && words[0] == "new-experiment" && a != "--help");
         if (options_end || in_call || a.rfind("--", 0) != 0) {
             words.push_back(a);
         } else if (a == "--") {
@@ -273,6 +282,7 @@ int main(int argc, char** argv)
         return usage_error("unknown command '" + words[0] + "', and no such file (commands: " + known + ")");
     }
     if (command == "trace") return run_trace(words, std::cout, std::cerr);  // a file, no driver
+    if (command == "new-experiment") return run_new_experiment(words, std::cout, std::cerr);
     std::string path;
     if (command == "call" || command == "record" || command == "watch") {
         if (words.empty()) return usage_error(command + ": name the library, then the exports to call");

@@ -30,6 +30,11 @@ int run_watch(const Driver& driver, const std::vector<std::string>& words, std::
 // (trace_command.cpp): `words` are FILE and the options. Runs no driver.
 int run_trace(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 
+// The students' Lua folder, as fictif-new-driver --lua writes it
+// (new_experiment_command.cpp): `words` are NAME, DIR and the options.
+// Runs no driver.
+int run_new_experiment(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+
 // The conformance report, made by workers (the probe run again with
 // `arguments`, its own command line) that each check topics of it; also
 // as JUnit XML into the file `junit`, unless "".
