@@ -33,6 +33,10 @@ constexpr double kSilenceGraceSeconds = 5.0;
 // loaded machine, and under Wine, may take many seconds. That is no fault
 // of the driver's: the watchdog runs before the driver is loaded.
 constexpr double kStartSeconds = 60.0;
+#ifdef _WIN32
+// How many times a start that Windows refused is tried again.
+constexpr int kStartRetries = 3;
+#endif
 
 // Ctrl-C reaches the worker as well as the probe: the worker decides what
 // it means (watch quits and puts the terminal back), and the probe, like a
@@ -138,7 +142,16 @@ WorkerEnd run_worker(const std::vector<std::string>& options, const std::vector<
     startup.hStdError = inheritable(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
     const std::wstring program = wide(host::program_path());
-    const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    // Wine, on a machine short of time, now and then loses a new process
+    // before it runs and reports ERROR_INTERNAL_ERROR: a start refused, not
+    // a worker that failed. It is tried again a few times, and said so.
+    for (int retry = 1; !started && GetLastError() == ERROR_INTERNAL_ERROR && retry <= kStartRetries; ++retry) {
+        std::cerr << "fictif-probe: the worker's start was refused (Windows error " << ERROR_INTERNAL_ERROR
+                  << "); starting it again (" << retry << " of " << kStartRetries << ")\n";
+        Sleep(100);
+        started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    }
     for (const HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError, write_end})
         if (h) CloseHandle(h);
     if (!started) {
