@@ -4,36 +4,26 @@
 #ifndef FICTIF_ADAPTERS_CHANNEL_CONVERSION_H
 #define FICTIF_ADAPTERS_CHANNEL_CONVERSION_H
 
-#include <emmintrin.h>
-
 #include <climits>
 #include <cstdint>
 #include <cstring>
 
-#include "exponent_field.h"
 
 namespace fictif {
 
+// In integer arithmetic, from the double's bits: the conversion instruction
+// would raise the inexact flag in the host's MXCSR for every fraction (and
+// invalid for a NaN, which a host may have unmasked), and a call must leave
+// the host's flags as it found them.
 inline int channel_from_double(double d)
-{
-    // Classified by its exponent, before any floating-point operation: a
-    // NaN, signalling or quiet, then raises nothing, so a host that unmasked
-    // invalid-operation is not interrupted. Every double of magnitude 2^31
-    // or more (infinities and NaNs included) maps to INT_MIN: the positive
-    // ones are out of range, and a negative one truncates to INT_MIN or
-    // below. Below 2^31 the truncation is exact and in range.
-    if (exponent_field(d) >= 1023 + 31) return INT_MIN;
-    return _mm_cvttsd_si32(_mm_set_sd(d));
-}
-
-// The same truncation in integer arithmetic, for the text flavour: the
-// conversion instruction raises inexact for a fraction, and the text flavour
-// leaves every flag of the host's as it was.
-inline int channel_from_double_bits(double d)
 {
     std::uint64_t bits;
     std::memcpy(&bits, &d, sizeof bits);
     const auto biased = static_cast<int>(bits >> 52 & 0x7FF);
+    // Every double of magnitude 2^31 or more (infinities and NaNs included)
+    // maps to INT_MIN: the positive ones are out of range, and a negative
+    // one truncates to INT_MIN or below. Below 2^31 the truncation is exact
+    // and in range.
     if (biased >= 1023 + 31) return INT_MIN;
     if (biased < 1023) return 0;  // below 1 in magnitude
     const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;

@@ -22,7 +22,7 @@ const char* publish_result(double result);
 inline int channel_of_text(const char* text)
 {
     if (text && static_cast<unsigned char>(text[0] - '0') < 10u && text[1] == '\0') return text[0] - '0';
-    return channel_from_double_bits(number_of_text(text));
+    return channel_from_double(number_of_text(text));
 }
 
 // The analog reading of a device without the kit's guard: its own

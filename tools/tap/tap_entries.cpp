@@ -75,7 +75,7 @@ Result missing_answer(const Channel&, const Value& value)
         // sb answers the value it was given, the flavours as they convert it.
         if constexpr (std::is_same_v<Result, int>) return value;
         else if constexpr (std::is_same_v<Result, double>) return static_cast<double>(channel_from_double(value));
-        else return published(static_cast<double>(channel_from_double_bits(number_of_text(value))));
+        else return published(static_cast<double>(channel_from_double(number_of_text(value))));
     } else {
         constexpr double error = int_value ? double(kIntError) : kDoubleError;
         if constexpr (std::is_same_v<Result, int>) return kIntError;
