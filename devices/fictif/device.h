@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "driver_kit.h"
-#include "fp_environment.h"
+#include "volts_product.h"
 
 struct Device {
     static constexpr char file_name[] = "fictif";
@@ -26,9 +26,9 @@ struct Device {
     static constexpr auto binary_input_names = fictif::kit::names("EB fictive 0", "EB fictive 1");
     static constexpr auto relay_names = fictif::kit::names("Relais fictif 0", "Relais fictif 1", "Relais fictif 2", "Relais fictif 3");
 
-    // Its arithmetic is exact integer work, or one product made under its
-    // own guard where the host's rounding would change it: it raises
-    // nothing, so it needs no floating-point guard around it.
+    // Its arithmetic is exact integer work (volts_product.h): it raises
+    // nothing and follows no rounding of the host's, so it needs no
+    // floating-point guard around it.
     static constexpr bool needs_floating_point_guard = false;
     // Its answers are its own, NaN included: what it stores it gives back
     // bit for bit, and the kit checks nothing between it and the host.
@@ -51,12 +51,8 @@ struct Device {
     }
 
     // The reading is the product rounded once to nearest, whatever rounding
-    // the host chose.
-    static double ead(int channel)
-    {
-        if (!rounds_to_nearest()) return volts_rounded_to_nearest(channel);
-        return static_cast<double>(channel) * kVoltsPerChannel;
-    }
+    // the host chose, and with no flag of the host's raised.
+    static double ead(int channel) { return fictif_device::rounded_product(kVoltsPerChannel, channel); }
 
     static int eb(int channel) { return channel; }  // input 0 reads 0, input 1 reads 1
 
@@ -91,29 +87,6 @@ struct Device {
         return value;
     }
     static int rsb(int channel) { return memosb[channel].load(kRelaxed); }
-
-private:
-    // channel * 3.33 rounded to nearest when the host left SSE rounding
-    // another way: the product is made in the DefaultFloatingEnvironment the
-    // text flavour runs in, which puts the host's MXCSR back.
-    [[gnu::noinline, gnu::cold]] static double volts_rounded_to_nearest(int channel)
-    {
-        const fictif::DefaultFloatingEnvironment environment;
-        double volts = static_cast<double>(channel);
-        __asm__ volatile("" : "+x"(volts));  // the product must stay inside the environment
-        volts *= kVoltsPerChannel;
-        __asm__ volatile("" : "+x"(volts));
-        return volts;
-    }
-
-    // Whether SSE arithmetic rounds to nearest: only then do 1 + tiny and
-    // 1 - tiny both round to 1. Two additions cost less than reading MXCSR.
-    static bool rounds_to_nearest()
-    {
-        static volatile double tiny = 2.2250738585072014e-308;  // the smallest normal double
-        const double t = tiny;
-        return 1.0 + t == 1.0 - t;
-    }
 };
 
 #endif
