@@ -3,7 +3,10 @@
 // a decimal number, a hexadecimal one or inf/infinity/nan(chars). Integer
 // arithmetic only: a decimal number of at most 19 significant digits and a
 // power of ten from 10^-27 to 10^55 is rounded by fast_float's product of
-// its digits and exponent, the others by fast_float reading the text.
+// its digits and exponent, the others by fast_float reading the text. The
+// functions kept out of line give their double through a reference, never
+// as a return value: on 32-bit x86 that travels on the x87 stack, where
+// loading a subnormal raises the denormal flag in the host's status word.
 #include "number_text.h"
 
 #include <fast_float.h>
@@ -104,21 +107,22 @@ double double_from_bits(std::uint64_t bits)
 // A quiet NaN, with the payload that "nan(chars)" spells when p points at
 // such a "(chars)": the low 51 bits of the number the chars make, as glibc
 // reads them. Without a well-formed number the NaN keeps no payload.
-[[gnu::noinline]] double nan_read_at(const char* p)
+[[gnu::noinline]] void nan_read_at(const char* p, double& value)
 {
     constexpr std::uint64_t kQuietNan = 0x7FF8000000000000;
-    if (*p != '(') return double_from_bits(kQuietNan);
+    value = double_from_bits(kQuietNan);
+    if (*p != '(') return;
     const char* close = p + 1;
     while (is_alnum(*close) || *close == '_') ++close;
     std::uint64_t number = 0;
-    if (*close != ')' || !whole_unsigned(p + 1, close, number)) return double_from_bits(kQuietNan);
-    return double_from_bits(kQuietNan | (number & ((std::uint64_t{1} << 51) - 1)));
+    if (*close != ')' || !whole_unsigned(p + 1, close, number)) return;
+    value = double_from_bits(kQuietNan | (number & ((std::uint64_t{1} << 51) - 1)));
 }
 
 // The hexadecimal number whose digits start at p (after "0x"): hex digits
 // with an optional point, then an optional 'p' exponent. Exact, rounded
 // once to nearest. Without any digit the number is the "0" before the x.
-[[gnu::noinline]] double hex_number(const char* p)
+[[gnu::noinline]] void hex_number(const char* p, double& value)
 {
     std::uint64_t m = 0;
     std::int64_t exponent2 = 0;
@@ -137,8 +141,8 @@ double double_from_bits(std::uint64_t bits)
     if (*p == '.') {
         for (++p; hex_digit(*p) < 16u; ++p) take(hex_digit(*p), true);
     }
-    if (!any_digit || m == 0) return 0.0;
-    return double_from_bits(nearest_bits<53, -1022, 1023>(m, exponent2 + optional_exponent(p, 'p'), sticky));
+    value = !any_digit || m == 0 ? 0.0
+                                 : double_from_bits(nearest_bits<53, -1022, 1023>(m, exponent2 + optional_exponent(p, 'p'), sticky));
 }
 
 // Where a decimal number's digits lie, as one pass over them found.
@@ -166,12 +170,10 @@ Unsigned significant_digits(const DecimalDigits& d)
 // the numbers it is given (more than 19 significant digits, or a power of
 // ten beyond those of the digits' path) it works in integers too; the
 // default environment is there in case it rounds in floating point.
-double decimal_text_value(const char* first, const char* last)
+void decimal_text_value(const char* first, const char* last, double& value)
 {
     const DefaultFloatingEnvironment environment;
-    double value;
     convert_decimal(first, last, value);
-    return value;
 }
 
 // The powers of ten over which fast_float's product of 64-bit digits and a
@@ -183,11 +185,12 @@ constexpr std::int64_t kMaxDigitsExponent = 55;
 // m * 10^exponent, m nonzero and below 10^19, correctly rounded to nearest
 // in integer arithmetic; [first, last) is its text, read again only for a
 // power of ten beyond the product's.
-[[gnu::noinline]] double digits_value(std::uint64_t m, std::int64_t exponent, const char* first, const char* last)
+[[gnu::noinline]] void digits_value(std::uint64_t m, std::int64_t exponent, const char* first, const char* last,
+                                    double& value)
 {
-    if (exponent < kMinDigitsExponent || exponent > kMaxDigitsExponent) return decimal_text_value(first, last);
+    if (exponent < kMinDigitsExponent || exponent > kMaxDigitsExponent) return decimal_text_value(first, last, value);
     const fast_float::adjusted_mantissa am = fast_float::compute_float<fast_float::binary_format<double>>(exponent, m);
-    return double_from_bits(am.mantissa | static_cast<std::uint64_t>(am.power2) << 52);
+    value = double_from_bits(am.mantissa | static_cast<std::uint64_t>(am.power2) << 52);
 }
 
 // "e<exponent>" at p; returns the end. At most 21 characters.
@@ -209,8 +212,8 @@ constexpr int kBoundDigits = 19;
 // 19 digits m, at the power of ten k, bound it, m·10^k <= x < (m+1)·10^k.
 // When both bounds round to the same double, x does too, whatever digits
 // follow; only otherwise are all the digits read again.
-[[gnu::noinline]] double many_digits_value(const DecimalDigits& d, std::int64_t exponent10, const char* first,
-                                           const char* last)
+[[gnu::noinline]] void many_digits_value(const DecimalDigits& d, std::int64_t exponent10, const char* first,
+                                         const char* last, double& value)
 {
     char low[kBoundDigits + 24], high[kBoundDigits + 24];
     int n = 0;
@@ -228,11 +231,15 @@ constexpr int kBoundDigits = 19;
         // Both bounds on the digits' path: m + 1 is at most 10^19, which is
         // 10 * (10^18) at the next power when m is nineteen nines.
         constexpr std::uint64_t kNineteenNines = 9999999999999999999u;
-        const double below = digits_value(m, exponent, nullptr, nullptr);
-        const double above = m == kNineteenNines ? digits_value(1000000000000000000u, exponent + 1, nullptr, nullptr)
-                                                 : digits_value(m + 1, exponent, nullptr, nullptr);
-        if (std::memcmp(&below, &above, sizeof below) == 0) return below;
-        return decimal_text_value(first, last);
+        double below, above;
+        digits_value(m, exponent, nullptr, nullptr, below);
+        if (m == kNineteenNines) digits_value(1000000000000000000u, exponent + 1, nullptr, nullptr, above);
+        else digits_value(m + 1, exponent, nullptr, nullptr, above);
+        if (std::memcmp(&below, &above, sizeof below) == 0) {
+            value = below;
+            return;
+        }
+        return decimal_text_value(first, last, value);
     }
     // m + 1: the trailing nines carry; nineteen nines make 10^19, "1" at the next power.
     std::memcpy(high, low, kBoundDigits);
@@ -246,10 +253,14 @@ constexpr int kBoundDigits = 19;
         high[0] = '1';
         high_end = exponent_text(exponent + kBoundDigits, high + 1);
     }
-    const double below = decimal_text_value(low, exponent_text(exponent, low + kBoundDigits));
-    const double above = decimal_text_value(high, high_end);
-    if (std::memcmp(&below, &above, sizeof below) == 0) return below;
-    return decimal_text_value(first, last);
+    double below, above;
+    decimal_text_value(low, exponent_text(exponent, low + kBoundDigits), below);
+    decimal_text_value(high, high_end, above);
+    if (std::memcmp(&below, &above, sizeof below) == 0) {
+        value = below;
+        return;
+    }
+    decimal_text_value(first, last, value);
 }
 
 // The decimal number at p by strtod's grammar, in `value`; false when p
@@ -281,7 +292,7 @@ bool decimal_number(const char* p, double& value)
     const DecimalDigits digits{significant_integer, integer_end, fraction, counted_fraction, fraction_end};
     const std::int64_t significant = (integer_end - significant_integer) + (fraction_end - counted_fraction);
     if (significant > 19) {
-        value = many_digits_value(digits, exponent10, start, p);
+        many_digits_value(digits, exponent10, start, p, value);
         return true;
     }
     const std::uint64_t mantissa =
@@ -294,7 +305,7 @@ bool decimal_number(const char* p, double& value)
         // x86 does in SSE.
         value = static_cast<double>(static_cast<std::int32_t>(mantissa));
     } else {
-        value = digits_value(mantissa, exponent, start, p);
+        digits_value(mantissa, exponent, start, p, value);
     }
     return true;
 }
@@ -412,7 +423,7 @@ Short short_decimal(const char* p, double& magnitude)
         __asm__ volatile("" : "+x"(exact));
         magnitude = exact;
     } else {
-        magnitude = digits_value(m, exponent, p, end);
+        digits_value(m, exponent, p, end, magnitude);
     }
     return Short::kRead;
 }
@@ -434,7 +445,7 @@ bool plain_decimal(const char* p, double& magnitude)
 {
     if (is_digit(*p) || *p == '.') {
         if (p[0] == '0' && is_letter(p[1], 'x')) {
-            magnitude = hex_number(p + 2);
+            hex_number(p + 2, magnitude);
             return true;
         }
         return decimal_number(p, magnitude);
@@ -444,7 +455,7 @@ bool plain_decimal(const char* p, double& magnitude)
         return true;
     }
     if (starts_with_word(p, "nan")) {
-        magnitude = nan_read_at(p + 3);
+        nan_read_at(p + 3, magnitude);
         return true;
     }
     return false;

@@ -186,9 +186,12 @@ template <class R, class Code>
 }
 
 // The device's code `code` (a channel test and an operation), under the
-// guard if the device needs one.
+// guard if the device needs one. Always inline: a double that a call of its
+// own returned would travel on the x87 stack on 32-bit x86, and loading a
+// subnormal there raises the denormal flag outside the guard; inside it,
+// the guard puts the host's flags back.
 template <class D, class R, class Code>
-R device_code(const Code& code)
+[[gnu::always_inline]] inline R device_code(const Code& code)
 {
     if constexpr (needs_floating_guard<D>()) {
         const MaskedFloatingEnvironment guard;
@@ -196,6 +199,16 @@ R device_code(const Code& code)
     } else {
         return code();
     }
+}
+
+// The current description of a device described at run time, read under
+// the guard of a device that needs one, as its operations are: reading it
+// may load a file or a script, whose arithmetic must not reach the host's
+// flags through a name operation either.
+template <class D>
+const kit::Channels& description()
+{
+    return *device_code<D, const kit::Channels*>([] { return &D::channels(); });
 }
 
 // Whether a channel is one of the `count` channels of its kind.
@@ -232,7 +245,8 @@ T answer_or(A&& answer, T error, const char* stem, int channel)
 }
 
 // Each operation: its channel test, the device's own or 0 to count - 1 of
-// its kind, then the device's code for a channel it serves; a channel not
+// its kind, then the device's code for a channel it serves (inline in each
+// entry, as device_code is, so that no double travels on the x87 stack); a channel not
 // served gets `refused`, no answer the error value. A kind without channels
 // needs no code, unless the device tests channels itself. Templates over
 // the device type, so that what a device leaves out is never looked for.
@@ -241,7 +255,7 @@ T answer_or(A&& answer, T error, const char* stem, int channel)
     template <class D> concept has_##stem = requires parameters { D::stem arguments; };                 \
     template <class D> concept tests_##stem = requires(int channel) { D::serves_##stem(channel); };     \
     template <class D = Device>                                                                          \
-    result stem parameters                                                                               \
+    [[gnu::always_inline]] inline result stem parameters                                                 \
     {                                                                                                    \
         if constexpr (has_##stem<D>) {                                                                   \
             return device_code<D, result>([&]() -> result {                                              \
@@ -298,7 +312,7 @@ const char* name_in(const std::array<const char*, N>& names, int channel)
     template <class D = Device>                                                             \
     const char* stem(int channel)                                                           \
     {                                                                                       \
-        if constexpr (describes_at_run_time<D>) return D::channels().name(kit::Kind::kind, channel); \
+        if constexpr (describes_at_run_time<D>) return description<D>().name(kit::Kind::kind, channel); \
         else return name_in(name_pointers<NameTables<D>::table>, channel);                  \
     }
 FICTIF_KIT_NAME(nea, analog_input, analog_inputs)
@@ -320,7 +334,7 @@ void on_unload()
 template <class D = Device>
 const char* titre()
 {
-    if constexpr (describes_at_run_time<D>) return D::channels().title;
+    if constexpr (describes_at_run_time<D>) return description<D>().title;
     else return D::title;
 }
 // A device with settings adds their problems to its detail, so that the
@@ -330,7 +344,7 @@ template <class D = Device>
 const char* detail()
 {
     const char* text;
-    if constexpr (describes_at_run_time<D>) text = D::channels().detail;
+    if constexpr (describes_at_run_time<D>) text = description<D>().detail;
     else text = D::detail;
     if constexpr (has_settings<D>) text = kit::detail_with_problems(text);
     if constexpr (checks_answers<D>()) text = kit::detail_with_state(text);
