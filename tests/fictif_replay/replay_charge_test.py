@@ -49,9 +49,9 @@ def replay_folder(work, name, replay, recording, loop):
     return copy
 
 
-def value_near(rows, t, column, before):
-    """The values the circuit gave from `before` s before t up to t."""
-    return [v[column] for s, v in rows if t - before <= s <= t + 0.005]
+def value_near(rows, t, column, within):
+    """The values the circuit gave within `within` s of t."""
+    return [v[column] for s, v in rows if t - within <= s <= t + within]
 
 
 def main():
@@ -73,9 +73,11 @@ def main():
     end = bench[-1][0]
     calls = ["stdead", "1", "stdead", "2", "stdeb", "0"]
 
-    # Played once: within a sample step of the recorded curve (a busy
-    # machine may start the replay's clock a little before the probe's
-    # first sample), then the last values held.
+    # Played once: within a sample step of the recorded curve, then the
+    # last values held. The replay's time runs from its first call, the
+    # probe's reading of the names, a moment before its first sample: on a
+    # slow build (a sanitizer's) that moment may pass a step, so the replay
+    # may be ahead of the probe's clock as well as behind.
     _, replay_header, played = record(probe, replay_folder(args.work, "once", args.replay, recorded, False),
                                       os.path.join(args.work, "once.csv"), 3, calls)
     if replay_header[1:] != header[1:-1]:
