@@ -1,6 +1,8 @@
-// The script engine's number texts: printf-style conversions over the
-// standard library's to_chars (which reads no locale and calls no C
-// runtime), and the reading of numbers through the kit's own reader.
+// The script engine's number texts: printf-style conversions from the
+// exact digits of each number (reading no locale and calling no C
+// runtime, and without the C++ library's floating to_chars, whose tables
+// and exception support would triple the driver's size), and the reading
+// of numbers through the kit's own reader.
 #include "lua_numbers.h"
 
 #include <charconv>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "exact_digits.h"
 #include "number_text.h"
 
 namespace {
@@ -86,6 +89,108 @@ void format_integer(std::string& out, const Directive& s, std::int64_t value)
     pad(out, joined(sign, text), sign.size(), s, s.precision < 0);
 }
 
+// The digit of `d` at `index` (0 the first), zeros on either side.
+char digit_at(const fictif_lua::Decimal& d, int index)
+{
+    return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(index)] : '0';
+}
+
+// "%.Nf" of `exact`.
+std::string fixed_text(fictif_lua::Decimal d, int precision)
+{
+    fictif_lua::round_to_digits(d, d.point + precision);
+    std::string text;
+    if (d.point <= 0) text.push_back('0');
+    for (int i = 0; i < d.point; ++i) text.push_back(digit_at(d, i));
+    if (precision > 0) text.push_back('.');
+    for (int i = 0; i < precision; ++i) text.push_back(digit_at(d, d.point + i));
+    return text;
+}
+
+// "%.Ne" of `exact`.
+std::string exponent_text(fictif_lua::Decimal d, int precision)
+{
+    int exponent = 0;
+    if (!d.digits.empty()) {
+        fictif_lua::round_to_digits(d, precision + 1);
+        exponent = d.point - 1;
+    }
+    std::string text(1, digit_at(d, 0));
+    if (precision > 0) text.push_back('.');
+    for (int i = 1; i <= precision; ++i) text.push_back(digit_at(d, i));
+    text.push_back('e');
+    text.push_back(exponent < 0 ? '-' : '+');
+    const int e = exponent < 0 ? -exponent : exponent;
+    if (e >= 100) text.push_back(static_cast<char>('0' + e / 100));
+    text.push_back(static_cast<char>('0' + e / 10 % 10));
+    text.push_back(static_cast<char>('0' + e % 10));
+    return text;
+}
+
+// "%.Ng" of `exact`, for N at least 1: trailing zeros of the fraction and
+// a point left alone are dropped.
+std::string general_text(const fictif_lua::Decimal& exact, int precision)
+{
+    int exponent = 0;
+    if (!exact.digits.empty()) {
+        fictif_lua::Decimal d = exact;
+        fictif_lua::round_to_digits(d, precision);
+        exponent = d.point - 1;
+    }
+    std::string text = precision > exponent && exponent >= -4 ? fixed_text(exact, precision - 1 - exponent)
+                                                             : exponent_text(exact, precision - 1);
+    const std::size_t e = text.find('e');
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) {
+        const std::size_t fraction_end = e == std::string::npos ? text.size() : e;
+        std::size_t last = fraction_end;
+        while (last > point + 1 && text[last - 1] == '0') --last;
+        if (last == point + 1) last = point;
+        text.erase(last, fraction_end - last);
+    }
+    return text;
+}
+
+// "%a" of `magnitude` (the shortest exact text), or "%.Na".
+std::string hex_text(double magnitude, int precision)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+    std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    int lead = biased == 0 ? 0 : 1;
+    const int exponent = biased == 0 ? (fraction == 0 ? 0 : -1022) : biased - 1023;
+    if (precision >= 0 && precision < 13) {
+        const int dropped = 52 - 4 * precision;
+        const std::uint64_t rest = fraction & ((std::uint64_t{1} << dropped) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+        fraction >>= dropped;
+        const bool odd = precision == 0 ? (lead & 1) != 0 : (fraction & 1) != 0;
+        if (rest > half || (rest == half && odd)) ++fraction;
+        if (fraction >> (4 * precision)) {
+            ++lead;
+            fraction = 0;
+        }
+        fraction <<= dropped;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text(1, kHex[lead]);
+    std::string fraction_digits;
+    for (int i = 0; i < 13; ++i) fraction_digits.push_back(kHex[fraction >> (48 - 4 * i) & 0xF]);
+    if (precision < 0) {
+        fraction_digits.erase(fraction_digits.find_last_not_of('0') + 1);
+    } else {
+        fraction_digits.resize(static_cast<std::size_t>(precision), '0');
+    }
+    if (!fraction_digits.empty()) text.append(1, '.').append(fraction_digits);
+    text.push_back('p');
+    text.push_back(exponent < 0 ? '-' : '+');
+    char digits[8];
+    const auto r = std::to_chars(digits, digits + sizeof digits, exponent < 0 ? -exponent : exponent);
+    text.append(digits, r.ptr);
+    return text;
+}
+
 void format_float(std::string& out, const Directive& s, double value)
 {
     const char c = s.conversion;
@@ -105,21 +210,13 @@ void format_float(std::string& out, const Directive& s, double value)
     } else if (magnitude > 1.7976931348623157e308) {
         text = "inf", finite = false;
     } else {
-        char digits[1200];  // %.99f of the largest double
-        std::to_chars_result r{};
         const int precision = s.precision < 0 ? 6 : s.precision;
         switch (lower) {
-        case 'f': r = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::fixed, precision); break;
-        case 'e': r = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::scientific, precision); break;
-        case 'g':
-            r = std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::general, precision == 0 ? 1 : precision);
-            break;
-        default:  // 'a'
-            r = s.precision < 0 ? std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::hex)
-                                : std::to_chars(digits, digits + sizeof digits, magnitude, std::chars_format::hex, precision);
-            break;
+        case 'f': text = fixed_text(fictif_lua::exact_digits(magnitude), precision); break;
+        case 'e': text = exponent_text(fictif_lua::exact_digits(magnitude), precision); break;
+        case 'g': text = general_text(fictif_lua::exact_digits(magnitude), precision == 0 ? 1 : precision); break;
+        default: text = hex_text(magnitude, s.precision); break;  // 'a'
         }
-        text.assign(digits, r.ptr);
         if (s.alternate && text.find('.') == std::string::npos && lower != 'g') {
             const std::size_t exponent = text.find_first_of(lower == 'a' ? "p" : "e");
             text.insert(text.begin() + static_cast<std::ptrdiff_t>(exponent == std::string::npos ? text.size() : exponent), '.');
