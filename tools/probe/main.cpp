@@ -187,11 +187,14 @@ int main(int argc, char** argv)
             if (a == option && i + 1 < arguments.size()) return arguments[++i];
             return std::nullopt;
         };
-        // After "call LIB", every word is an export or an argument ("-1" too).
-        const bool in_call = (!words.empty() &&
-                              (words[0] == "call" || words[0] == "record" || words[0] == "watch" || words[0] == "trace") &&
-                              words.size() >= 2) ||
-                             (!words.empty() && words[0] == "new-experiment" && a != "--help");
+        // After "call LIB", every word is an export or an argument ("-1" too),
+        // but --help, which no export or argument is: "record LIB --help"
+        // asks for the usage as "record --help" does.
+        const bool in_call = a != "--help" &&
+                             ((!words.empty() &&
+                               (words[0] == "call" || words[0] == "record" || words[0] == "watch" || words[0] == "trace") &&
+                               words.size() >= 2) ||
+                              (!words.empty() && words[0] == "new-experiment"));
         if (options_end || in_call || a.rfind("--", 0) != 0) {
             words.push_back(a);
         } else if (a == "--") {
