@@ -8,7 +8,13 @@
 //
 // A section named "name.*" stands for every section whose name begins with
 // "name." ([analog_input.0], [analog_input.1] ...): a device with a section
-// per channel declares its keys once.
+// per channel declares its keys once, and each such section reads the
+// declared defaults for what it leaves out.
+//
+// A key of a closed set of words (a table, a parity) is a word key:
+//   fictif::kit::word_key("device", "parity", "none|even|odd", "none")
+// read whatever its case ("EVEN"); another word is a problem that lists
+// the good ones: "parity: unknown parity 'mark' (none, even or odd)".
 #ifndef FICTIF_KIT_SETTINGS_SETTING_KEYS_H
 #define FICTIF_KIT_SETTINGS_SETTING_KEYS_H
 
@@ -24,6 +30,7 @@ enum class SettingType : unsigned char {
     integer,  // a decimal integer: -12, +3, 5025
     number,   // a decimal number, read locale-free: 2.5, -1e-3
     flag,     // on or off (also true/false, yes/no, 1/0)
+    word,     // one of the key's words, whatever its case: input, HOLDING
 };
 
 struct SettingKey {
@@ -35,7 +42,16 @@ struct SettingKey {
     // written in the file ("" for no bound): a value outside is a problem,
     // and the default is used.
     std::string_view minimum = {}, maximum = {};
+    // For a word, the words it may be, '|' between them: "input|holding".
+    std::string_view words = {};
 };
+
+// A word key: one of `words` ("tcp|rtu"), `default_value` if none is given.
+constexpr SettingKey word_key(std::string_view section, std::string_view key, std::string_view words,
+                              std::string_view default_value)
+{
+    return {section, key, SettingType::word, default_value, {}, {}, words};
+}
 
 // Whether a section's name is the one a key declares, or one of its family
 // ("analog_input.*" holds "analog_input.0").

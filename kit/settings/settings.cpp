@@ -38,13 +38,15 @@ const char* type_fault(SettingType type)
     case SettingType::integer: return "not an integer";
     case SettingType::number: return "not a number";
     case SettingType::flag: return "not on or off";
-    case SettingType::text: break;
+    case SettingType::text:
+    case SettingType::word: break;
     }
     return nullptr;
 }
 
-bool reads_as(SettingType type, std::string_view value)
+bool reads_as(const SettingKey& key, std::string_view value)
 {
+    const SettingType type = key.type;
     long long integer;
     double number;
     bool flag;
@@ -52,9 +54,41 @@ bool reads_as(SettingType type, std::string_view value)
     case SettingType::integer: return read_integer(value, integer);
     case SettingType::number: return read_number(value, number);
     case SettingType::flag: return read_flag(value, flag);
+    case SettingType::word: return read_word(value, key.words) >= 0;
     case SettingType::text: break;
     }
     return true;
+}
+
+// "unknown word order 'middle' (big or little)": the key's name in words,
+// the value as given (its bytes shown as ASCII, cut at 40), and the words
+// it may be.
+void word_fault(const SettingKey& key, std::string_view value, char* out, std::size_t size)
+{
+    std::size_t n = 0;
+    const auto put = [&](std::string_view text) {
+        for (char c : text) {
+            if (n + 1 < size) out[n++] = c;
+        }
+    };
+    put("unknown ");
+    for (char c : key.key) put(std::string_view(c == '_' ? " " : &c, 1));
+    put(" '");
+    for (std::size_t i = 0; i < value.size() && i < 40; ++i) {
+        const auto byte = static_cast<unsigned char>(value[i]);
+        put(byte < 0x20 || byte >= 0x7F ? "?" : value.substr(i, 1));
+    }
+    put("' (");
+    std::string_view rest = key.words;
+    for (bool first = true; !rest.empty(); first = false) {
+        const std::size_t bar = rest.find('|');
+        const std::string_view one = rest.substr(0, bar);
+        rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar + 1);
+        if (!first) put(rest.empty() ? " or " : ", ");
+        put(one);
+    }
+    put(")");
+    out[n] = '\0';
 }
 
 // Whether `value`, which reads as its key's type, lies within the key's
@@ -151,6 +185,16 @@ bool read_flag(std::string_view text, bool& value)
     return false;
 }
 
+int read_word(std::string_view text, std::string_view words)
+{
+    for (int place = 0; !words.empty(); ++place) {
+        const std::size_t bar = words.find('|');
+        if (equal_ignoring_case(text, words.substr(0, bar))) return place;
+        words = bar == std::string_view::npos ? std::string_view() : words.substr(bar + 1);
+    }
+    return -1;
+}
+
 Settings::Settings(std::string_view text, std::string_view file_name, std::span<const SettingKey> declared)
     : declared_(declared)
 {
@@ -177,7 +221,11 @@ Settings::Settings(std::string_view text, std::string_view file_name, std::span<
             const SettingKey* key = declared_key(line.section, line.name);
             if (!key) {
                 add_problem(line.name, line.number, "no such key");
-            } else if (!reads_as(key->type, line.value)) {
+            } else if (key->type == SettingType::word && read_word(line.value, key->words) < 0) {
+                char fault[192];
+                word_fault(*key, line.value, fault, sizeof fault);
+                add_problem(line.name, line.number, fault);
+            } else if (!reads_as(*key, line.value)) {
                 add_problem(line.name, line.number, type_fault(key->type));
             } else if (!within_bounds(*key, line.value)) {
                 char fault[96];
@@ -236,7 +284,20 @@ bool Settings::flag(std::string_view section, std::string_view key) const
     return read_flag(text(section, key), value) && value;
 }
 
+int Settings::word(std::string_view section, std::string_view key) const
+{
+    const SettingKey* declared = declared_key(section, key);
+    if (!declared || declared->type != SettingType::word) return -1;
+    return read_word(text(section, key), declared->words);
+}
+
 bool Settings::has(std::string_view section, std::string_view key) const { return found(section, key) != nullptr; }
+
+int Settings::line(std::string_view section, std::string_view key) const
+{
+    const Entry* entry = found(section, key);
+    return entry ? entry->line : 0;
+}
 
 void Settings::add_problem(std::string_view where, int line, std::string_view what)
 {

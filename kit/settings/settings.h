@@ -45,8 +45,13 @@ public:
     long long integer(std::string_view section, std::string_view key) const;
     double number(std::string_view section, std::string_view key) const;
     bool flag(std::string_view section, std::string_view key) const;
+    // A word key's word, as its place in the key's words from 0 ("odd" of
+    // "none|even|odd" is 2); -1 for a key that is not a word key.
+    int word(std::string_view section, std::string_view key) const;
     // Whether the file holds this key at all.
     bool has(std::string_view section, std::string_view key) const;
+    // The file's line of this key, from 1; 0 if the file does not give it.
+    int line(std::string_view section, std::string_view key) const;
 
     // Every entry, in the file's order: a device with a section per channel
     // finds its sections here.
@@ -87,6 +92,9 @@ const Settings& settings();
 bool read_integer(std::string_view text, long long& value);
 bool read_number(std::string_view text, double& value);
 bool read_flag(std::string_view text, bool& value);
+// A word's place in `words` ("input|holding"), whatever its case; -1 if it
+// is none of them.
+int read_word(std::string_view text, std::string_view words);
 
 }  // namespace fictif::kit
 
