@@ -1,286 +1,234 @@
-// Reads a Modbus module's settings file into a ModuleConfig, with a fault for each line it refuses.
+// Reads a Modbus module's settings into a ModuleConfig, with a fault for each line whose meaning is wrong.
 #include "module_config.h"
 
-#include <charconv>
 #include <cmath>
-#include <optional>
-
-#include "fast_float.h"
 
 namespace modbus_device {
 namespace {
 
-constexpr std::string_view kKindSections[kChannelKinds] = {"analog_input", "analog_output", "binary_input", "relay"};
+using fictif::kit::Settings;
 
-std::optional<long long> integer_of(std::string_view text)
-{
-    long long value = 0;
-    const char* first = text.data();
-    if (!text.empty() && text[0] == '+') ++first;
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || first == end) return std::nullopt;
-    return value;
-}
+constexpr std::string_view kKindSections[kKindCount] = {"analog_input", "analog_output", "binary_input", "relay"};
 
-// A decimal number, read as the kit reads numbers: whatever the locale.
-std::optional<double> number_of(std::string_view text)
-{
-    double value = 0;
-    const char* first = text.data();
-    if (!text.empty() && text[0] == '+') ++first;
-    const auto [end, error] = fast_float::from_chars(first, text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || first == end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// A word of a closed set (a type, a table, a parity) as a technician may
-// write it, "FLOAT32" or "Big": in lower case.
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-// A section's kind and channel number, for "relay.3"; nothing for
-// "device" or a name that is neither.
+// The kind and channel number of a section named "relay.3"; the kind and
+// -1 for "relay.01" or "relay.256"; nothing for "device".
 struct ChannelSection {
-    ChannelKind kind;
+    Kind kind;
     int number;
 };
-enum class SectionFault { none, unknown, bad_number };
-SectionFault channel_section(std::string_view section, ChannelSection& out)
+bool channel_section(std::string_view section, ChannelSection& out)
 {
-    for (int k = 0; k < kChannelKinds; ++k) {
+    for (int k = 0; k < kKindCount; ++k) {
         const std::string_view stem = kKindSections[k];
-        if (section.size() <= stem.size() || section.substr(0, stem.size()) != stem || section[stem.size()] != '.')
-            continue;
+        if (section.size() <= stem.size() || !section.starts_with(stem) || section[stem.size()] != '.') continue;
         const std::string_view digits = section.substr(stem.size() + 1);
         // Decimal, from 0, without a leading zero: "analog_input.01" would
         // be a second name for channel 1.
         const bool plain = !digits.empty() && digits.size() <= 3 && (digits.size() == 1 || digits[0] != '0') &&
                            digits.find_first_not_of("0123456789") == std::string_view::npos;
-        if (!plain) return SectionFault::bad_number;
-        const int number = static_cast<int>(*integer_of(digits));
-        if (number >= kMostChannels) return SectionFault::bad_number;
-        out = {static_cast<ChannelKind>(k), number};
-        return SectionFault::none;
+        int number = -1;
+        if (plain) {
+            number = 0;
+            for (char d : digits) number = number * 10 + (d - '0');
+            if (number >= fictif::kit::kMostChannelsPerKind) number = -1;
+        }
+        out = {static_cast<Kind>(k), number};
+        return true;
     }
-    return SectionFault::unknown;
+    return false;
+}
+
+// "0, 27648": two numbers, a comma between them.
+bool read_pair(std::string_view text, double& first, double& second)
+{
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return false;
+    const auto trimmed = [](std::string_view s) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+        return s;
+    };
+    return fictif::kit::read_number(trimmed(text.substr(0, comma)), first) &&
+           fictif::kit::read_number(trimmed(text.substr(comma + 1)), second);
 }
 
 class Reader {
-    // A channel as its section is read.
-    struct Pending {
-        bool seen = false;
-        std::string section;
-        int first_line = 0;
-        int address_line = 0;  // 0: no address given
-        bool address_read = false;
-        Channel channel;
-    };
-
 public:
-    Reader(ModuleConfig& config, std::string_view file_name) : config_(config), file_name_(file_name) {}
+    Reader(const Settings& settings, ModuleConfig& config) : settings_(settings), config_(config) {}
 
     // "file:line: where: " and the parts of what is wrong.
     template <class... Parts>
     void problem(int line, std::string_view where, const Parts&... what)
     {
-        std::string text(file_name_);
+        std::string text(settings_.file_name());
         text.append(":").append(std::to_string(line)).append(": ");
         if (!where.empty()) text.append(where).append(": ");
         (text.append(std::string_view(what)), ...);
         config_.problems.push_back(std::move(text));
     }
 
-    std::optional<long long> integer(const SettingLine& l, long long low, long long high)
+    void device()
     {
-        const auto value = integer_of(l.value);
-        if (!value) {
-            problem(l.line, l.key, "not an integer: '", l.value, "'");
-        } else if (*value < low || *value > high) {
-            problem(l.line, l.key, std::to_string(*value), " is out of range (", std::to_string(low), " to ", std::to_string(high), ")");
-        } else {
-            return value;
-        }
-        return std::nullopt;
-    }
-
-    void device(const SettingLine& l)
-    {
+        const std::string_view d = "device";
+        config_.title = settings_.text(d, "title");
+        config_.detail = settings_.text(d, "detail");
         Link& link = config_.link;
-        const auto set_int = [&](int& field, long long low, long long high) {
-            if (const auto v = integer(l, low, high)) field = static_cast<int>(*v);
-        };
-        if (l.key == "title") config_.title = l.value;
-        else if (l.key == "detail") config_.detail = l.value;
-        else if (l.key == "host") link.host = l.value;
-        else if (l.key == "serial") link.serial = l.value;
-        else if (l.key == "transport") {
-            const std::string word = lower(l.value);
-            if (word == "tcp") link.transport = Link::Transport::tcp;
-            else if (word == "rtu") link.transport = Link::Transport::rtu;
-            else problem(l.line, l.key, "unknown transport '", l.value, "' (tcp or rtu)");
-        } else if (l.key == "parity") {
-            const std::string word = lower(l.value);
-            if (word == "none") link.parity = 'N';
-            else if (word == "even") link.parity = 'E';
-            else if (word == "odd") link.parity = 'O';
-            else problem(l.line, l.key, "unknown parity '", l.value, "' (none, even or odd)");
-        } else if (l.key == "port") set_int(link.port, 1, 65535);
-        else if (l.key == "baud") set_int(link.baud, 50, 4000000);
-        else if (l.key == "data_bits") set_int(link.data_bits, 5, 8);
-        else if (l.key == "stop_bits") set_int(link.stop_bits, 1, 2);
-        else if (l.key == "unit") {
-            // The protocol's unit ids: 1 to 247, 0 to broadcast, 255 for
-            // "the gateway itself" over TCP.
-            if (const auto v = integer(l, 0, 255)) {
-                if (*v > 247 && *v < 255) problem(l.line, l.key, std::to_string(*v), " is no unit id (0 to 247, or 255)");
-                else link.unit = static_cast<int>(*v);
+        link.transport = settings_.word(d, "transport") == 1 ? Link::Transport::rtu : Link::Transport::tcp;
+        link.host = settings_.text(d, "host");
+        link.port = static_cast<int>(settings_.integer(d, "port"));
+        link.serial = settings_.text(d, "serial");
+        link.baud = static_cast<int>(settings_.integer(d, "baud"));
+        link.parity = "NEO"[settings_.word(d, "parity")];
+        link.data_bits = static_cast<int>(settings_.integer(d, "data_bits"));
+        link.stop_bits = static_cast<int>(settings_.integer(d, "stop_bits"));
+        link.unit = static_cast<int>(settings_.integer(d, "unit"));
+        if (link.unit > 247 && link.unit < 255) {
+            problem(settings_.line(d, "unit"), "unit", std::to_string(link.unit), " is no unit id (0 to 247, or 255)");
+            link.unit = 1;
+        }
+        link.timeout_ms = static_cast<int>(settings_.integer(d, "timeout_ms"));
+        link.hold_off_ms = static_cast<int>(settings_.integer(d, "hold_off_ms"));
+        if (link.transport == Link::Transport::rtu && link.serial.empty()) {
+            const int line = settings_.line(d, "transport");
+            problem(line ? line : 1, "serial", "transport = rtu needs a serial port (COM3, /dev/ttyUSB0)");
+        }
+    }
+
+    // Each channel section the file names, by kind and number; a section
+    // whose number is not a channel's is a problem at its first line.
+    void channels()
+    {
+        for (const Settings::Entry& e : settings_.entries()) {
+            ChannelSection at{};
+            if (!channel_section(e.section, at)) continue;
+            if (at.number < 0) {
+                if (!reported_section(e.section))
+                    problem(e.line, "", "[", e.section, "]: not a channel number from 0 to 255");
+                continue;
             }
+            std::vector<Section>& list = sections_[static_cast<std::size_t>(at.kind)];
+            if (list.size() <= static_cast<std::size_t>(at.number)) list.resize(static_cast<std::size_t>(at.number) + 1);
+            Section& s = list[static_cast<std::size_t>(at.number)];
+            if (s.name.empty()) s = {e.section, e.line};
         }
-        else if (l.key == "timeout_ms") set_int(link.timeout_ms, 1, 60000);
-        else if (l.key == "hold_off_ms") set_int(link.hold_off_ms, 0, 3600000);
-    }
-
-    // The channel's key, with the line its section begins at for what is
-    // found missing later.
-    void channel(const ChannelSection& at, const SettingLine& l)
-    {
-        Pending& p = pending(at, l);
-        channel_key(at, l, p);
-    }
-
-    void channel_key(const ChannelSection& at, const SettingLine& l, Pending& p)
-    {
-        Channel& c = p.channel;
-        if (l.key == "name") c.name = l.value;
-        else if (l.key == "address") {
-            p.address_line = l.line;
-            if (const auto v = integer(l, 0, 65535)) c.address = static_cast<std::uint16_t>(*v), p.address_read = true;
-        } else if (l.key == "type") {
-            if (const auto t = value_type_named(lower(l.value))) c.type = *t;
-            else problem(l.line, l.key, "unknown type '", l.value, "' (int16, uint16, int32, uint32 or float32)");
-        } else if (l.key == "word_order") {
-            if (const auto o = word_order_named(lower(l.value))) c.order = *o;
-            else problem(l.line, l.key, "unknown word order '", l.value, "' (big or little)");
-        } else if (l.key == "scale" || l.key == "offset") {
-            const auto v = number_of(l.value);
-            if (!v) return problem(l.line, l.key, "not a number: '", l.value, "'");
-            if (l.key == "offset") return void(c.scaling.offset = *v);
-            if (*v == 0.0) return problem(l.line, l.key, "must not be 0");
-            c.scaling.scale = *v;
-        } else if (l.key == "table") {
-            table(at.kind, l, c);
-        }
-    }
-
-    void table(ChannelKind kind, const SettingLine& l, Channel& c)
-    {
-        const std::string word = lower(l.value);
-        if (kind == ChannelKind::analog_input) {
-            if (word == "input") return void(c.table = Table::input);
-            if (word == "holding") return void(c.table = Table::holding);
-            return problem(l.line, l.key, "unknown table '", l.value, "' (input or holding)");
-        }
-        if (word == "discrete") return void(c.table = Table::discrete);
-        if (word == "coil") return void(c.table = Table::coil);
-        problem(l.line, l.key, "unknown table '", l.value, "' (discrete or coil)");
-    }
-
-    // The channels of each kind, in order, with what is missing or out of
-    // range among them.
-    void finish()
-    {
-        for (int k = 0; k < kChannelKinds; ++k) {
-            std::vector<Pending>& list = pending_[static_cast<std::size_t>(k)];
+        for (int k = 0; k < kKindCount; ++k) {
+            const std::vector<Section>& list = sections_[static_cast<std::size_t>(k)];
             for (std::size_t n = 0; n < list.size(); ++n) {
-                Pending& p = list[n];
-                if (!p.seen) {
+                if (list[n].name.empty()) {
                     // The first section past the gap names where it is.
                     std::size_t after = n;
-                    while (!list[after].seen) ++after;
-                    problem(list[after].first_line, "",
-                            "[", kKindSections[k], ".", std::to_string(n), "] is missing: channels count from 0 without gaps");
+                    while (list[after].name.empty()) ++after;
+                    problem(list[after].first_line, "", "[", kKindSections[k], ".", std::to_string(n),
+                            "] is missing: channels count from 0 without gaps");
                     break;  // the channels before the gap stay, for the panel
                 }
-                if (p.address_line == 0) {
-                    problem(p.first_line, "address", "missing in [", p.section, "]");
-                } else if (p.address_read && p.channel.address + register_count(p.channel.type) - 1 > 65535 &&
-                           uses_registers(static_cast<ChannelKind>(k))) {
-                    problem(p.address_line, "address",
-                            std::to_string(p.channel.address), " is out of range for ", std::string(name_of(p.channel.type)), ", which takes two registers (0 to 65534)");
-                }
-                if (p.channel.name.empty()) p.channel.name = p.section;
-                config_.of(static_cast<ChannelKind>(k)).push_back(p.channel);
+                config_.of(static_cast<Kind>(k)).push_back(channel(static_cast<Kind>(k), list[n]));
             }
         }
-        if (config_.link.transport == Link::Transport::rtu && config_.link.serial.empty())
-            problem(serial_line_, "serial", "transport = rtu needs a serial port (COM3, /dev/ttyUSB0)");
     }
-
-    void note_transport_line(int line) { serial_line_ = line; }
 
 private:
-    static bool uses_registers(ChannelKind kind)
+    struct Section {
+        std::string_view name;  // "" for a number the file skips
+        int first_line = 0;
+    };
+
+    bool reported_section(std::string_view section)
     {
-        return kind == ChannelKind::analog_input || kind == ChannelKind::analog_output;
+        for (std::string_view seen : bad_sections_)
+            if (seen == section) return true;
+        bad_sections_.push_back(section);
+        return false;
     }
 
-
-    Pending& pending(const ChannelSection& at, const SettingLine& l)
+    Channel channel(Kind kind, const Section& at)
     {
-        std::vector<Pending>& list = pending_[static_cast<std::size_t>(at.kind)];
-        if (list.size() <= static_cast<std::size_t>(at.number)) list.resize(static_cast<std::size_t>(at.number) + 1);
-        Pending& p = list[static_cast<std::size_t>(at.number)];
-        if (!p.seen) {
-            p.seen = true;
-            p.section = l.section;
-            p.first_line = l.line;
-            // An output is a holding register, a relay a coil: no key says so.
-            p.channel.table = at.kind == ChannelKind::analog_output ? Table::holding : Table::coil;
-            for (const SettingKey& key : kModuleKeys) {
-                if (!fictif::kit::section_matches(key.section, l.section) || key.default_value.empty()) continue;
-                channel_key(at, SettingLine{l.section, key.key, key.default_value, l.line}, p);
+        const std::string_view s = at.name;
+        Channel c;
+        c.name = settings_.text(s, "name");
+        if (c.name.empty()) c.name = s;
+        switch (kind) {
+        case Kind::analog_input: c.table = settings_.word(s, "table") == 1 ? Table::holding : Table::input; break;
+        case Kind::analog_output: c.table = Table::holding; break;
+        case Kind::binary_input: c.table = settings_.word(s, "table") == 1 ? Table::coil : Table::discrete; break;
+        case Kind::relay: c.table = Table::coil; break;
+        }
+        if (!settings_.has(s, "address")) {
+            problem(at.first_line, "address", "missing in [", s, "]");
+        } else {
+            c.address = static_cast<std::uint16_t>(settings_.integer(s, "address"));
+        }
+        if (kind == Kind::analog_input || kind == Kind::analog_output) {
+            // The words of `type` and `word_order` are the enums' order.
+            c.type = static_cast<ValueType>(settings_.word(s, "type"));
+            c.order = static_cast<WordOrder>(settings_.word(s, "word_order"));
+            if (settings_.has(s, "address") && c.address + register_count(c.type) - 1 > 65535) {
+                problem(settings_.line(s, "address"), "address", std::to_string(c.address), " is out of range for ",
+                        name_of(c.type), ", which takes two registers (0 to 65534)");
+            }
+            c.scaling = scaling(s);
+        }
+        return c;
+    }
+
+    // raw x scale + offset, from `scale` and `offset`, or from the two
+    // points `raw_range` and `range` give.
+    Scaling scaling(std::string_view s)
+    {
+        Scaling scaling{settings_.number(s, "scale"), settings_.number(s, "offset")};
+        if (settings_.has(s, "scale") && scaling.scale == 0.0) problem(settings_.line(s, "scale"), "scale", "must not be 0");
+        const bool raw_given = settings_.has(s, "raw_range"), range_given = settings_.has(s, "range");
+        if (!raw_given && !range_given) return scaling;
+        if (!raw_given || !range_given) {
+            const std::string_view given = raw_given ? "raw_range" : "range";
+            problem(settings_.line(s, given), given, "needs ", raw_given ? "range" : "raw_range", " too");
+            return scaling;
+        }
+        for (const std::string_view both : {"scale", "offset"}) {
+            if (settings_.has(s, both)) {
+                problem(settings_.line(s, both), both, "given with raw_range and range: give one or the other");
+                return scaling;
             }
         }
-        return p;
+        double raw_low = 0, raw_high = 0, low = 0, high = 0;
+        if (!read_pair(settings_.text(s, "raw_range"), raw_low, raw_high)) {
+            problem(settings_.line(s, "raw_range"), "raw_range", "not two numbers: '", settings_.text(s, "raw_range"),
+                    "' (0, 27648)");
+            return scaling;
+        }
+        if (!read_pair(settings_.text(s, "range"), low, high)) {
+            problem(settings_.line(s, "range"), "range", "not two numbers: '", settings_.text(s, "range"), "' (0, 10)");
+            return scaling;
+        }
+        if (raw_low == raw_high || low == high) {
+            const std::string_view flat = raw_low == raw_high ? "raw_range" : "range";
+            problem(settings_.line(s, flat), flat, "its two ends must differ");
+            return scaling;
+        }
+        const double span = (high - low) / (raw_high - raw_low);
+        if (!std::isfinite(span) || span == 0.0) {
+            problem(settings_.line(s, "range"), "range", "gives no usable scale");
+            return scaling;
+        }
+        scaling.two_points = true;
+        scaling.raw_low = raw_low, scaling.raw_high = raw_high, scaling.low = low, scaling.high = high;
+        return scaling;
     }
 
+    const Settings& settings_;
     ModuleConfig& config_;
-    std::string_view file_name_;
-    std::array<std::vector<Pending>, kChannelKinds> pending_;
-    int serial_line_ = 1;
+    std::array<std::vector<Section>, kKindCount> sections_;
+    std::vector<std::string_view> bad_sections_;
 };
 
 }  // namespace
 
-ModuleConfig read_module_config(std::span<const SettingLine> lines, std::string_view file_name)
+ModuleConfig read_module_config(const Settings& settings)
 {
     ModuleConfig config;
-    Reader reader(config, file_name);
-    for (const SettingKey& key : kModuleKeys)
-        if (key.section == "device") reader.device(SettingLine{key.section, key.key, key.default_value, 0});
-    for (const SettingLine& l : lines) {
-        if (l.section == "device") {
-            if (l.key == "transport") reader.note_transport_line(l.line);
-            reader.device(l);
-            continue;
-        }
-        // Other sections and keys are the settings reader's to refuse.
-        ChannelSection at{};
-        switch (channel_section(l.section, at)) {
-        case SectionFault::none: reader.channel(at, l); break;
-        case SectionFault::bad_number:
-            reader.problem(l.line, "", "[", l.section, "]: not a channel number from 0 to 255");
-            break;
-        case SectionFault::unknown: break;
-        }
-    }
-    reader.finish();
+    Reader reader(settings, config);
+    reader.device();
+    reader.channels();
     return config;
 }
 

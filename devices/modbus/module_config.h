@@ -11,12 +11,19 @@
 //   [binary_input.N]         name, table (discrete | coil), address
 //   [relay.N]                name, address (a coil)
 //
-// N counts from 0 without gaps. The entries come from the kit's settings
-// reader, which has refused unknown sections and keys, and values that are
-// not of their key's type; this reading checks what the values mean
-// (types, tables, ranges, gaps). It is pure: the entries come in, the
-// configuration and its problems ("bench3.ini:12: type: unknown type
-// 'float64'") come out.
+// N counts from 0 without gaps. A channel's raw value becomes the host's
+// as raw x scale + offset, or, given `raw_range = 0, 27648` and
+// `range = 0, 10`, by the line through those two points: both or neither
+// of those, and not with scale or offset.
+//
+// The kit's settings reader has checked each value against its key below
+// (its type, its bounds, its words) and gives the defaults for what the
+// file leaves out, in each channel's section too. This reading adds what
+// the values mean together: gaps between channels, a two-register value's
+// last address, a unit id the protocol lacks, a serial link without a
+// port, a scaling given twice. It is pure: the settings come in, the
+// configuration and its problems ("bench3.ini:12: address: missing in
+// [analog_input.0]") come out.
 #ifndef FICTIF_DEVICES_MODBUS_MODULE_CONFIG_H
 #define FICTIF_DEVICES_MODBUS_MODULE_CONFIG_H
 
@@ -28,60 +35,57 @@
 #include <vector>
 
 #include "register_codec.h"
-#include "setting_keys.h"
+#include "runtime_channels.h"
+#include "settings.h"
 
 namespace modbus_device {
 
-// Every key the file may hold, with its type and default: the settings
-// reader refuses the others, and this reading starts from the defaults.
+// Every key the file may hold, with its type, default, bounds or words.
 using fictif::kit::SettingKey;
 using fictif::kit::SettingType;
+using fictif::kit::word_key;
 inline constexpr auto kModuleKeys = std::to_array<SettingKey>({
     {"device", "title", SettingType::text, "Module Modbus"},
     {"device", "detail", SettingType::text, ""},
-    {"device", "transport", SettingType::text, "tcp"},
+    word_key("device", "transport", "tcp|rtu", "tcp"),
     {"device", "host", SettingType::text, "127.0.0.1"},
-    {"device", "port", SettingType::integer, "502"},
+    {"device", "port", SettingType::integer, "502", "1", "65535"},
     {"device", "serial", SettingType::text, ""},
-    {"device", "baud", SettingType::integer, "9600"},
-    {"device", "parity", SettingType::text, "none"},
-    {"device", "data_bits", SettingType::integer, "8"},
-    {"device", "stop_bits", SettingType::integer, "1"},
-    {"device", "unit", SettingType::integer, "1"},
-    {"device", "timeout_ms", SettingType::integer, "200"},
-    {"device", "hold_off_ms", SettingType::integer, "1000"},
+    {"device", "baud", SettingType::integer, "9600", "50", "4000000"},
+    word_key("device", "parity", "none|even|odd", "none"),
+    {"device", "data_bits", SettingType::integer, "8", "5", "8"},
+    {"device", "stop_bits", SettingType::integer, "1", "1", "2"},
+    // The protocol's unit ids: 1 to 247, 0 to broadcast, 255 for "the
+    // gateway itself" over TCP (248 to 254 are refused by the reading).
+    {"device", "unit", SettingType::integer, "1", "0", "255"},
+    {"device", "timeout_ms", SettingType::integer, "200", "1", "60000"},
+    {"device", "hold_off_ms", SettingType::integer, "1000", "0", "3600000"},
     {"analog_input.*", "name", SettingType::text, ""},
-    {"analog_input.*", "table", SettingType::text, "input"},
-    {"analog_input.*", "address", SettingType::integer, ""},
-    {"analog_input.*", "type", SettingType::text, "int16"},
-    {"analog_input.*", "word_order", SettingType::text, "big"},
+    word_key("analog_input.*", "table", "input|holding", "input"),
+    {"analog_input.*", "address", SettingType::integer, "", "0", "65535"},
+    word_key("analog_input.*", "type", "int16|uint16|int32|uint32|float32", "int16"),
+    word_key("analog_input.*", "word_order", "big|little", "big"),
     {"analog_input.*", "scale", SettingType::number, "1"},
     {"analog_input.*", "offset", SettingType::number, "0"},
+    {"analog_input.*", "raw_range", SettingType::text, ""},
+    {"analog_input.*", "range", SettingType::text, ""},
     {"analog_output.*", "name", SettingType::text, ""},
-    {"analog_output.*", "address", SettingType::integer, ""},
-    {"analog_output.*", "type", SettingType::text, "int16"},
-    {"analog_output.*", "word_order", SettingType::text, "big"},
+    {"analog_output.*", "address", SettingType::integer, "", "0", "65535"},
+    word_key("analog_output.*", "type", "int16|uint16|int32|uint32|float32", "int16"),
+    word_key("analog_output.*", "word_order", "big|little", "big"),
     {"analog_output.*", "scale", SettingType::number, "1"},
     {"analog_output.*", "offset", SettingType::number, "0"},
+    {"analog_output.*", "raw_range", SettingType::text, ""},
+    {"analog_output.*", "range", SettingType::text, ""},
+    word_key("binary_input.*", "table", "discrete|coil", "discrete"),
     {"binary_input.*", "name", SettingType::text, ""},
-    {"binary_input.*", "table", SettingType::text, "discrete"},
-    {"binary_input.*", "address", SettingType::integer, ""},
+    {"binary_input.*", "address", SettingType::integer, "", "0", "65535"},
     {"relay.*", "name", SettingType::text, ""},
-    {"relay.*", "address", SettingType::integer, ""},
+    {"relay.*", "address", SettingType::integer, "", "0", "65535"},
 });
 
-// One `key = value` line of the file, in the file's order.
-struct SettingLine {
-    std::string_view section;
-    std::string_view key;
-    std::string_view value;
-    int line;
-};
-
-// The host's kinds of channel, in the order of the interface's names.
-enum class ChannelKind : unsigned char { analog_input, analog_output, binary_input, relay };
-inline constexpr int kChannelKinds = 4;
-inline constexpr int kMostChannels = 256;  // of one kind
+using fictif::kit::Kind;
+using fictif::kit::kKindCount;
 
 // Where a channel lives: the protocol's four tables.
 enum class Table : unsigned char { coil, discrete, input, holding };
@@ -114,17 +118,17 @@ struct ModuleConfig {
     std::string title;
     std::string detail;
     Link link;
-    std::array<std::vector<Channel>, kChannelKinds> channels;
+    std::array<std::vector<Channel>, kKindCount> channels;
     // Each a "file:line: key: what" text. With problems, the channels are
     // those the file describes up to the first gap, for the host to show,
     // and none of them is read or written.
     std::vector<std::string> problems;
 
-    std::vector<Channel>& of(ChannelKind kind) { return channels[static_cast<std::size_t>(kind)]; }
-    const std::vector<Channel>& of(ChannelKind kind) const { return channels[static_cast<std::size_t>(kind)]; }
+    std::vector<Channel>& of(Kind kind) { return channels[static_cast<std::size_t>(kind)]; }
+    const std::vector<Channel>& of(Kind kind) const { return channels[static_cast<std::size_t>(kind)]; }
 };
 
-ModuleConfig read_module_config(std::span<const SettingLine> lines, std::string_view file_name);
+ModuleConfig read_module_config(const fictif::kit::Settings& settings);
 
 }  // namespace modbus_device
 

@@ -35,9 +35,7 @@ ModuleLink link;
 void describe()
 {
     const fictif::kit::Settings& settings = fictif::kit::settings();
-    std::vector<SettingLine> lines;
-    for (const auto& e : settings.entries()) lines.push_back({e.section, e.key, e.value, e.line});
-    config = std::make_unique<ModuleConfig>(read_module_config(lines, settings.file_name()));
+    config = std::make_unique<ModuleConfig>(read_module_config(settings));
 
     // The settings reader's problems (unknown keys, values not of their
     // type) follow the detail by the kit's doing; this device's own (what
@@ -57,13 +55,13 @@ void describe()
     d.title = config->title;
     d.detail = config->detail;
     if (!problems.empty()) d.detail.append(d.detail.empty() ? "[" : " [").append(problems).append("]");
-    for (std::size_t k = 0; k < kChannelKinds; ++k)
+    for (std::size_t k = 0; k < kKindCount; ++k)
         for (const Channel& c : config->channels[k]) d.names[k].push_back(c.name);
     registry.publish(d);
     link.configure(config->link);
 }
 
-const Channel& channel_of(ChannelKind kind, int channel)
+const Channel& channel_of(Kind kind, int channel)
 {
     // The kit calls an operation only for a channel below its kind's count.
     return config->of(kind)[static_cast<std::size_t>(channel)];
@@ -82,12 +80,14 @@ Answer<double> read_raw(const Channel& c)
     return decode(registers, c.type, c.order);
 }
 
+// Writes `raw`, and answers the raw value the registers now hold: a
+// float32 keeps 24 bits, so 16777217 is stored, and answered, as 16777216.
 Answer<double> write_raw(const Channel& c, double raw)
 {
     const auto registers = encode(raw, c.type, c.order);
     if (!registers) return no_answer;
     if (!link.write_registers(c.address, register_count(c.type), registers->data()).ok()) return no_answer;
-    return raw;
+    return decode(*registers, c.type, c.order);
 }
 
 Answer<int> read_bit(Table table, int address)
@@ -112,7 +112,7 @@ Answer<double> scaled_answer(const Answer<double>& raw, const Channel& c)
 // What every operation does: `operation` on the channel of `kind`, under
 // the lock, when a request may be made now.
 template <class T, class Operation>
-Answer<T> on_channel(ChannelKind kind, int channel, Operation operation)
+Answer<T> on_channel(Kind kind, int channel, Operation operation)
 {
     if (!may_ask()) return no_answer;
     const fictif::kit::LockGuard hold(device_lock);
@@ -135,27 +135,25 @@ const fictif::kit::Channels& channels()
 
 Answer<int> ea(int channel)
 {
-    return on_channel<int>(ChannelKind::analog_input, channel,
+    return on_channel<int>(Kind::analog_input, channel,
                            [](const Channel& c) { return int_answer(read_raw(c)); });
 }
 
 Answer<double> ead(int channel)
 {
-    return on_channel<double>(ChannelKind::analog_input, channel,
+    return on_channel<double>(Kind::analog_input, channel,
                               [](const Channel& c) { return scaled_answer(read_raw(c), c); });
 }
 
 Answer<int> sa(int channel, int value)
 {
-    return on_channel<int>(ChannelKind::analog_output, channel, [value](const Channel& c) -> Answer<int> {
-        if (!write_raw(c, value)) return no_answer;
-        return value;
-    });
+    return on_channel<int>(Kind::analog_output, channel,
+                           [value](const Channel& c) { return int_answer(write_raw(c, value)); });
 }
 
 Answer<double> sad(int channel, double value)
 {
-    return on_channel<double>(ChannelKind::analog_output, channel, [value](const Channel& c) -> Answer<double> {
+    return on_channel<double>(Kind::analog_output, channel, [value](const Channel& c) -> Answer<double> {
         const auto raw = raw_of(value, c.scaling, c.type);
         if (!raw) return no_answer;
         // The value stored: what the module holds now, as a read-back gives it.
@@ -165,25 +163,25 @@ Answer<double> sad(int channel, double value)
 
 Answer<int> rsa(int channel)
 {
-    return on_channel<int>(ChannelKind::analog_output, channel,
+    return on_channel<int>(Kind::analog_output, channel,
                            [](const Channel& c) { return int_answer(read_raw(c)); });
 }
 
 Answer<double> rsad(int channel)
 {
-    return on_channel<double>(ChannelKind::analog_output, channel,
+    return on_channel<double>(Kind::analog_output, channel,
                               [](const Channel& c) { return scaled_answer(read_raw(c), c); });
 }
 
 Answer<int> eb(int channel)
 {
-    return on_channel<int>(ChannelKind::binary_input, channel,
+    return on_channel<int>(Kind::binary_input, channel,
                            [](const Channel& c) { return read_bit(c.table, c.address); });
 }
 
 Answer<int> sb(int channel, int value)
 {
-    return on_channel<int>(ChannelKind::relay, channel, [value](const Channel& c) -> Answer<int> {
+    return on_channel<int>(Kind::relay, channel, [value](const Channel& c) -> Answer<int> {
         if (!link.write_bit(c.address, value != 0).ok()) return no_answer;
         return value;
     });
@@ -191,7 +189,7 @@ Answer<int> sb(int channel, int value)
 
 Answer<int> rsb(int channel)
 {
-    return on_channel<int>(ChannelKind::relay, channel,
+    return on_channel<int>(Kind::relay, channel,
                            [](const Channel& c) { return read_bit(Table::coil, c.address); });
 }
 

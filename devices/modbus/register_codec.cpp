@@ -50,20 +50,6 @@ Registers registers_of(std::uint32_t bits, WordOrder order)
 
 }  // namespace
 
-std::optional<ValueType> value_type_named(std::string_view name)
-{
-    for (const TypeName& t : kTypeNames)
-        if (t.name == name) return t.type;
-    return std::nullopt;
-}
-
-std::optional<WordOrder> word_order_named(std::string_view name)
-{
-    if (name == "big") return WordOrder::big;
-    if (name == "little") return WordOrder::little;
-    return std::nullopt;
-}
-
 std::string_view name_of(ValueType type)
 {
     for (const TypeName& t : kTypeNames)
@@ -101,11 +87,18 @@ std::optional<Registers> encode(double raw, ValueType type, WordOrder order)
     }
 }
 
-double scaled(double raw, const Scaling& scaling) { return raw * scaling.scale + scaling.offset; }
+double scaled(double raw, const Scaling& scaling)
+{
+    if (scaling.two_points)
+        return scaling.low + (raw - scaling.raw_low) * (scaling.high - scaling.low) / (scaling.raw_high - scaling.raw_low);
+    return raw * scaling.scale + scaling.offset;
+}
 
 std::optional<double> raw_of(double value, const Scaling& scaling, ValueType type)
 {
-    const double raw = (value - scaling.offset) / scaling.scale;
+    const double raw = scaling.two_points ? scaling.raw_low + (value - scaling.low) * (scaling.raw_high - scaling.raw_low) /
+                                                                  (scaling.high - scaling.low)
+                                          : (value - scaling.offset) / scaling.scale;
     if (type == ValueType::float32) {
         // A host's NaN or infinity is no setting to write.
         if (!std::isfinite(raw) || std::fabs(raw) > std::numeric_limits<float>::max()) return std::nullopt;

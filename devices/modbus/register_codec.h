@@ -18,10 +18,7 @@ enum class ValueType : unsigned char { int16, uint16, int32, uint32, float32 };
 // protocol always sends the high byte first.
 enum class WordOrder : unsigned char { big, little };
 
-// The type and word order of their names in a settings file ("int16",
-// "big"); nothing for another name.
-std::optional<ValueType> value_type_named(std::string_view name);
-std::optional<WordOrder> word_order_named(std::string_view name);
+// A type's name, as a settings file gives it ("int16").
 std::string_view name_of(ValueType type);
 
 // How many registers a value of the type takes: 1 or 2.
@@ -41,10 +38,15 @@ double decode(const Registers& registers, ValueType type, WordOrder order);
 // within its range (rounded to the nearest float), NaN included.
 std::optional<Registers> encode(double raw, ValueType type, WordOrder order);
 
-// The host's value of a raw value: raw x scale + offset.
+// The host's value of a raw value: raw x scale + offset; or, given two
+// points (a module's raw 0..27648 for 0..10 V), the line through them,
+// computed so that each end gives its value exactly:
+// low + (raw - raw_low) x (high - low) / (raw_high - raw_low).
 struct Scaling {
     double scale = 1.0;
     double offset = 0.0;
+    bool two_points = false;
+    double raw_low = 0.0, raw_high = 1.0, low = 0.0, high = 1.0;
 };
 double scaled(double raw, const Scaling& scaling);
 

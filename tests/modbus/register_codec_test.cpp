@@ -157,17 +157,4 @@ TEST(RegisterCodec, GivesIntsOfRawValues)
     }
 }
 
-TEST(RegisterCodec, NamesTypesAndWordOrders)
-{
-    for (const char* name : {"int16", "uint16", "int32", "uint32", "float32"}) {
-        const auto type = modbus_device::value_type_named(name);
-        ASSERT_TRUE(type.has_value()) << name;
-        EXPECT_EQ(modbus_device::name_of(*type), name);
-    }
-    for (const char* name : {"float64", "INT16", "int", ""}) EXPECT_FALSE(modbus_device::value_type_named(name)) << name;
-    EXPECT_EQ(modbus_device::word_order_named("big"), WordOrder::big);
-    EXPECT_EQ(modbus_device::word_order_named("little"), WordOrder::little);
-    EXPECT_FALSE(modbus_device::word_order_named("middle"));
-}
-
 }  // namespace

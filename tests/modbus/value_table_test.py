@@ -17,7 +17,8 @@ import modbus_peers as peers
 
 # Analog inputs: (table, address, type, word order, scale, offset,
 # registers from the address on, ea, ead). The registers are the module's;
-# ea is the raw value (a float rounded), ead raw x scale + offset.
+# ea is the raw value (a float rounded), ead raw x scale + offset. A scale
+# that is a pair is (raw_range, range) instead, and offset is None.
 INPUTS = [
     ("input", 0, "int16", "big", 1, 0, [0xFF85], -123, -123.0),
     ("input", 1, "uint16", "big", 0.1, 0, [0xFF85], 65413, 6541.3),
@@ -30,19 +31,33 @@ INPUTS = [
     ("holding", 14, "float32", "little", 2, 1, [0xF5C3, 0x4048], 3, 7.2800002098083496),
     ("input", 16, "float32", "big", 1, 0, [0xC2F6, 0xE979], -123, -123.45600128173828),
     ("input", 18, "uint32", "big", 1, 0, [0xFFFF, 0xFFFF], 777, 4294967295.0),  # past the int range: no int
+    ("input", 20, "int16", "big", ("0, 27648", "0, 10"), None, [0x6C00], 27648, 10.0),  # full scale, exactly
+    ("input", 21, "uint16", "big", ("6400, 32000", "4, 20"), None, [0x4B00], 19200, 12.0),
 ]
 # Analog outputs: (address, type, word order, scale, offset, the call and
-# its argument, the registers the server then holds, rsa, rsad).
+# its argument, what the call answers, the registers the server then
+# holds, rsa, rsad). A write answers what the module holds: a float32
+# keeps 24 bits, so 16777217 is stored and answered as 16777216.
 OUTPUTS = [
-    (100, "int16", "big", 0.01, 0, ("stdsad", -12.34), [0xFB2E], -1234, -12.34),
-    (102, "uint32", "little", 1, 0, ("stdsa", 100000), [0x86A0, 0x0001], 100000, 100000.0),
-    (104, "float32", "big", 1, 0, ("stdsad", 2.5), [0x4020, 0x0000], 3, 2.5),
-    (106, "int32", "big", 0.5, 10, ("stdsad", 0), [0xFFFF, 0xFFEC], -20, 0.0),
-    (108, "uint16", "big", 1, 0, ("csa", 65535), [0xFFFF], 65535, 65535.0),
+    (100, "int16", "big", 0.01, 0, ("stdsad", -12.34), -12.34, [0xFB2E], -1234, -12.34),
+    (102, "uint32", "little", 1, 0, ("stdsa", 100000), 100000, [0x86A0, 0x0001], 100000, 100000.0),
+    (104, "float32", "big", 1, 0, ("stdsad", 2.5), 2.5, [0x4020, 0x0000], 3, 2.5),
+    (106, "int32", "big", 0.5, 10, ("stdsad", 0), 0, [0xFFFF, 0xFFEC], -20, 0.0),
+    (108, "uint16", "big", 1, 0, ("csa", 65535), 65535, [0xFFFF], 65535, 65535.0),
+    (110, "float32", "big", 1, 0, ("stdsa", 16777217), 16777216, [0x4B80, 0x0000], 16777216, 16777216.0),
+    (112, "float32", "little", 1, 0, ("stdsad", 16777217), 16777216, [0x0000, 0x4B80], 16777216, 16777216.0),
+    (114, "float32", "big", 1, 0, ("stdsad", 0.1), 0.10000000149011612, [0x3DCC, 0xCCCD], 0, 0.10000000149011612),
+    (116, "int16", "big", ("0, 27648", "0, 10"), None, ("stdsad", 5), 5, [0x3600], 13824, 5.0),
 ]
 # Binary inputs: (table, address, the bit the server holds).
 BINARY_INPUTS = [("discrete", 5, 1), ("discrete", 6, 0), ("coil", 7, 1)]
 RELAY_COIL = 20
+
+
+def scaling_lines(scale, offset):
+    if offset is None:
+        return [f"raw_range = {scale[0]}", f"range = {scale[1]}"]
+    return [f"scale = {scale}", f"offset = {offset}"]
 
 
 def ini_text(port):
@@ -50,12 +65,12 @@ def ini_text(port):
     for n, (table, address, type_, order, scale, offset, *_ ) in enumerate(INPUTS):
         lines += [f"[analog_input.{n}]", f"name = entrée {n} ({type_} {order})", f"table = {table}",
                   f"address = {address}", f"type = {type_}", f"word_order = {order}",
-                  f"scale = {scale}", f"offset = {offset}", ""]
+                  *scaling_lines(scale, offset), ""]
     # One input past the server's 1000 registers: an exception reply.
     lines += [f"[analog_input.{len(INPUTS)}]", "table = holding", "address = 999", "type = int32", ""]
     for n, (address, type_, order, scale, offset, *_ ) in enumerate(OUTPUTS):
         lines += [f"[analog_output.{n}]", f"address = {address}", f"type = {type_}", f"word_order = {order}",
-                  f"scale = {scale}", f"offset = {offset}", ""]
+                  *scaling_lines(scale, offset), ""]
     for n, (table, address, _) in enumerate(BINARY_INPUTS):
         lines += [f"[binary_input.{n}]", f"table = {table}", f"address = {address}", ""]
     lines += ["[relay.0]", "name = pompe", f"address = {RELAY_COIL}", ""]
@@ -86,7 +101,7 @@ def check_values(probe, library, server):
     # The exception reply gives no answer, and does not hold the link off:
     # the calls after it answer.
     calls += [("stdea", exception_channel), ("stdead", exception_channel), ("stdea", 0)]
-    for n, (_, _, _, _, _, (op, value), _, _, _) in enumerate(OUTPUTS):
+    for n, (_, _, _, _, _, (op, value), *_) in enumerate(OUTPUTS):
         calls += [(op, n, value), ("stdrsa", n), ("stdrsad", n)]
     for n in range(len(BINARY_INPUTS)):
         calls += [("stdeb", n)]
@@ -101,10 +116,10 @@ def check_values(probe, library, server):
     if after != ["777", "-777", str(INPUTS[0][7])]:
         failures.append(f"an exception reply, then a reading: {after}; expected 777, -777, then an answer")
     for n, case in enumerate(OUTPUTS):
-        stored, rsa, rsad = next(results), next(results), next(results)
-        if int(rsa) != case[7] or not close(rsad, case[8]):
-            failures.append(f"analog output {n} {case[:5]}: {case[5]} stored {stored}, read back {rsa}, {rsad}; "
-                            f"expected {case[7]}, {case[8]}")
+        answer, rsa, rsad = next(results), next(results), next(results)
+        if not close(answer, case[6]) or int(rsa) != case[8] or not close(rsad, case[9]):
+            failures.append(f"analog output {n} {case[:5]}: {case[5]} answered {answer}, read back {rsa}, {rsad}; "
+                            f"expected {case[6]}, {case[8]}, {case[9]}")
     for n, (_, _, bit) in enumerate(BINARY_INPUTS):
         eb = next(results)
         if int(eb) != bit:
@@ -117,7 +132,7 @@ def check_values(probe, library, server):
         failures.append(f"names: {name}, {title}")
 
     # What the server was asked to write, in order.
-    expected_writes = [f"write holding {address} {words}" for address, _, _, _, _, _, words, _, _ in OUTPUTS]
+    expected_writes = [f"write holding {address} {words}" for address, _, _, _, _, _, _, words, _, _ in OUTPUTS]
     expected_writes += [f"write coil {RELAY_COIL} [1]", f"write coil {RELAY_COIL} [0]"]
     writes = [line for line in server.log_lines() if line.startswith("write")]
     if writes != expected_writes:
