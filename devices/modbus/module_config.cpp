@@ -78,7 +78,7 @@ public:
         link.port = static_cast<int>(settings_.integer(d, "port"));
         link.serial = settings_.text(d, "serial");
         link.baud = static_cast<int>(settings_.integer(d, "baud"));
-        link.parity = "NEO"[settings_.word(d, "parity")];
+        link.parity = "NEO"[word(d, "parity")];
         link.data_bits = static_cast<int>(settings_.integer(d, "data_bits"));
         link.stop_bits = static_cast<int>(settings_.integer(d, "stop_bits"));
         link.unit = static_cast<int>(settings_.integer(d, "unit"));
@@ -133,6 +133,14 @@ private:
         int first_line = 0;
     };
 
+    // A word key's place among its words; the default's (0 for every key
+    // here) should the table ever declare a default that is none of them.
+    int word(std::string_view section, std::string_view key) const
+    {
+        const int place = settings_.word(section, key);
+        return place < 0 ? 0 : place;
+    }
+
     bool reported_section(std::string_view section)
     {
         for (std::string_view seen : bad_sections_)
@@ -160,8 +168,8 @@ private:
         }
         if (kind == Kind::analog_input || kind == Kind::analog_output) {
             // The words of `type` and `word_order` are the enums' order.
-            c.type = static_cast<ValueType>(settings_.word(s, "type"));
-            c.order = static_cast<WordOrder>(settings_.word(s, "word_order"));
+            c.type = static_cast<ValueType>(word(s, "type"));
+            c.order = static_cast<WordOrder>(word(s, "word_order"));
             if (settings_.has(s, "address") && c.address + register_count(c.type) - 1 > 65535) {
                 problem(settings_.line(s, "address"), "address", std::to_string(c.address), " is out of range for ",
                         name_of(c.type), ", which takes two registers (0 to 65534)");
