@@ -152,16 +152,19 @@ TEST_F(Replay, PlaysAtItsSpeedAndLoops)
     const auto library = load();
     const auto ead = library->function<Double>("stdead");
     EXPECT_EQ(ead(0), 1.0);
+    // Asked without pause: on a loaded machine a sleep may last longer
+    // than a whole loop.
     bool saw_each[3] = {false, false, false};
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < until && !(saw_each[0] && saw_each[1] && saw_each[2])) {
+    bool back_to_the_start = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until && !back_to_the_start) {
         const double v = ead(0);
-        if (v == 1 || v == 2 || v == 3) saw_each[static_cast<int>(v) - 1] = true;
-        if (saw_each[2] && v == 1) break;  // back to the start after the end
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(v == 1 || v == 2 || v == 3) << v;
+        back_to_the_start = saw_each[2] && v == 1;
+        saw_each[static_cast<int>(v) - 1] = true;
     }
     EXPECT_TRUE(saw_each[0] && saw_each[1] && saw_each[2]);
-    EXPECT_EQ(ead(0) == 1 || ead(0) == 2 || ead(0) == 3, true);
+    EXPECT_TRUE(back_to_the_start);
 }
 
 TEST_F(Replay, RecordingThatCannotBeReadSaysWhereAndGivesNoAnswer)
