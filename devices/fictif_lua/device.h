@@ -2,15 +2,20 @@
 // A copy of the driver renamed rl_circuit.dll (librl_circuit.so) runs
 // rl_circuit.lua from its own folder; the script's table gives the title,
 // the detail, the names of each kind's channels and the operations. The
-// script runs under the kit's floating-point guard.
+// script runs under the kit's floating-point guard. Beside the script,
+// NAME.ini may hold the kit's own settings: `trace = on`, and [faults].
 #ifndef FICTIF_DEVICES_FICTIF_LUA_DEVICE_H
 #define FICTIF_DEVICES_FICTIF_LUA_DEVICE_H
+
+#include <array>
 
 #include "driver_kit.h"
 #include "scripted_device.h"
 
 struct Device {
     static constexpr char file_name[] = "fictif_lua";
+    // No keys of its own: its settings file holds only the kit's.
+    static constexpr std::array<fictif::kit::SettingKey, 0> setting_keys{};
 
     static const fictif::kit::Channels& channels() { return scripted::channels(); }
 

@@ -22,20 +22,37 @@ using fictif::kit::no_answer;
 
 constinit fictif::kit::Lock device_lock;
 fictif::kit::ChannelRegistry registry;
-std::atomic<bool> described{false};
-// Made at the first call, under the lock, and kept until the driver is
-// unloaded: the link reads its settings.
+// The settings' generation the channels were described from; 0 before the
+// first call.
+std::atomic<unsigned> described{0};
+// Made at the first call and again when changed settings are good, under
+// the lock, and kept until the driver is unloaded or the next good ones:
+// the link reads its settings.
 std::unique_ptr<ModuleConfig> config;
-bool usable = false;  // a file without problems
+std::atomic<bool> usable{false};  // a file without problems
 ModuleLink link;
+
+// The description of `module`, with `problems` after its detail.
+fictif::kit::ChannelDescription description(const ModuleConfig& module, const std::string& problems)
+{
+    fictif::kit::ChannelDescription d;
+    d.title = module.title;
+    d.detail = module.detail;
+    if (!problems.empty()) d.detail.append(d.detail.empty() ? "[" : " [").append(problems).append("]");
+    for (std::size_t k = 0; k < kKindCount; ++k)
+        for (const Channel& c : module.channels[k]) d.names[k].push_back(c.name);
+    return d;
+}
 
 // The module the settings file describes, published as the channels; a
 // missing file is a problem, as a module has no channels unless a file
-// describes them.
+// describes them. Changed settings whose meaning is wrong are refused
+// whole while the module in force is good: it stays, and the detail
+// names the new file's problems.
 void describe()
 {
     const fictif::kit::Settings& settings = fictif::kit::settings();
-    config = std::make_unique<ModuleConfig>(read_module_config(settings));
+    auto read = std::make_unique<ModuleConfig>(read_module_config(settings));
 
     // The settings reader's problems (unknown keys, values not of their
     // type) follow the detail by the kit's doing; this device's own (what
@@ -48,29 +65,33 @@ void describe()
         problems = settings.file_name();
         problems += ": not found beside the driver";
     }
-    for (const std::string& p : config->problems) problems.append(problems.empty() ? "" : "; ").append(p);
-    usable = problems.empty() && !*settings.problems();
+    for (const std::string& p : read->problems) problems.append(problems.empty() ? "" : "; ").append(p);
+    const bool good = problems.empty() && !*settings.problems();
 
-    fictif::kit::ChannelDescription d;
-    d.title = config->title;
-    d.detail = config->detail;
-    if (!problems.empty()) d.detail.append(d.detail.empty() ? "[" : " [").append(problems).append("]");
-    for (std::size_t k = 0; k < kKindCount; ++k)
-        for (const Channel& c : config->channels[k]) d.names[k].push_back(c.name);
-    registry.publish(d);
-    link.configure(config->link);
+    if (!good && config && usable.load(std::memory_order_relaxed)) {
+        registry.publish(description(*config, problems + "; not applied: the last good settings stay"));
+        return;
+    }
+    registry.publish(description(*read, problems));
+    // The link goes to the new settings: the next request connects anew.
+    link.configure(read->link);
+    config = std::move(read);
+    usable.store(good, std::memory_order_release);
 }
 
-const Channel& channel_of(Kind kind, int channel)
+// The channel of `kind`, or none when the description changed since the
+// kit tested the channel against it.
+const Channel* channel_of(Kind kind, int channel)
 {
-    // The kit calls an operation only for a channel below its kind's count.
-    return config->of(kind)[static_cast<std::size_t>(channel)];
+    const std::vector<Channel>& channels = config->of(kind);
+    if (static_cast<std::size_t>(channel) >= channels.size()) return nullptr;
+    return &channels[static_cast<std::size_t>(channel)];
 }
 
 // Whether a request may be made now: the file is good and the link is not
 // held off. Asked before the lock, so that a call during a hold-off costs
 // no wait behind another caller's timeout.
-bool may_ask() { return usable && !link.held_off(); }
+bool may_ask() { return usable.load(std::memory_order_acquire) && !link.held_off(); }
 
 // The raw value of an analog channel, read from the module.
 Answer<double> read_raw(const Channel& c)
@@ -116,18 +137,23 @@ Answer<T> on_channel(Kind kind, int channel, Operation operation)
 {
     if (!may_ask()) return no_answer;
     const fictif::kit::LockGuard hold(device_lock);
-    return operation(channel_of(kind, channel));
+    const Channel* c = channel_of(kind, channel);
+    if (!c || !usable.load(std::memory_order_relaxed)) return no_answer;
+    return operation(*c);
 }
 
 }  // namespace
 
 const fictif::kit::Channels& channels()
 {
-    if (!described.load(std::memory_order_acquire)) {
+    // The kit has looked at the file at the start of this call: a changed
+    // one it applied is described again here.
+    const unsigned generation = fictif::kit::settings_generation();
+    if (described.load(std::memory_order_acquire) != generation) [[unlikely]] {
         const fictif::kit::LockGuard hold(device_lock);
-        if (!described.load(std::memory_order_relaxed)) {
+        if (described.load(std::memory_order_relaxed) != generation) {
             describe();
-            described.store(true, std::memory_order_release);
+            described.store(generation, std::memory_order_release);
         }
     }
     return registry.current();

@@ -4,8 +4,13 @@
 //
 // Nothing happens while the driver loads. The first call (a name, a
 // reading) reads the file and describes the channels; the first call that
-// reads or writes a channel connects. A file with problems gives no answer
-// to any operation, and its problems follow the detail text. A module that
+// reads or writes a channel connects. A file the kit finds changed (it
+// looks every 250 ms at most) is described again, and the link connects
+// with its settings at the next request; a changed file with problems is
+// refused while the one in force is good. A file that never was good
+// gives no answer to any operation, and its problems follow the detail
+// text. Why the module does not answer is the device's state, which the
+// kit adds to the detail. A module that
 // does not answer gives no answer, and for hold_off_ms after, every call
 // gives no answer at once (a load and a clock reading, before the lock).
 // Calls from several threads are served one at a time, in the order they

@@ -6,6 +6,7 @@
 
 #include <modbus.h>
 
+#include "device_state.h"
 #include "trace.h"
 
 #ifdef _WIN32
@@ -63,6 +64,38 @@ ModuleLink::~ModuleLink()
     }
 }
 
+void ModuleLink::configure(const Link& link)
+{
+    if (context_) {
+        modbus_close(context_);
+        modbus_free(context_);
+        context_ = nullptr;
+    }
+    held_off_until_.store(0, std::memory_order_relaxed);
+    link_ = &link;
+    std::string where;
+    if (link.transport == Link::Transport::tcp) where.append(link.host).append(":").append(std::to_string(link.port));
+    else where.append(link.serial);
+    const std::size_t n = where.size() < sizeof where_ - 1 ? where.size() : sizeof where_ - 1;
+    where.copy(where_, n);
+    where_[n] = '\0';
+}
+
+void ModuleLink::report(const Asked& asked, const char* what, bool held_off)
+{
+    std::string text;
+    if (asked.what) {
+        text.append(asked.what).append(" ").append(std::to_string(asked.address));
+        text.append(" x").append(std::to_string(asked.count)).append(": ");
+    }
+    text.append(what);
+    if (held_off) {
+        fictif::kit::report_no_answer(where_, text.c_str(), link_ ? link_->hold_off_ms : 1000);
+    } else {
+        fictif::kit::report_failure(where_, text.c_str());
+    }
+}
+
 bool ModuleLink::connect()
 {
     if (context_) return true;
@@ -77,7 +110,10 @@ bool ModuleLink::connect()
         context_ = modbus_new_rtu(serial_device(link_->serial).c_str(), link_->baud, link_->parity,
                                   link_->data_bits, link_->stop_bits);
     }
-    if (!context_) return false;
+    if (!context_) {
+        report({nullptr, 0, 0}, (std::string("cannot open: ") + modbus_strerror(errno)).c_str(), true);
+        return false;
+    }
     const auto seconds = static_cast<std::uint32_t>(link_->timeout_ms / 1000);
     const auto micros = static_cast<std::uint32_t>(link_->timeout_ms % 1000 * 1000);
     modbus_set_response_timeout(context_, seconds, micros);
@@ -87,7 +123,9 @@ bool ModuleLink::connect()
     if (link_->transport == Link::Transport::tcp) where.append(link_->host).append(":").append(std::to_string(link_->port));
     else where.append(link_->serial).append(" at ").append(std::to_string(link_->baud)).append(" bauds");
     if (modbus_connect(context_) != 0) {
-        trace("connect ", where, " unit ", std::to_string(link_->unit), ": ", modbus_strerror(errno));
+        const int error = errno;
+        trace("connect ", where, " unit ", std::to_string(link_->unit), ": ", modbus_strerror(error));
+        report({nullptr, 0, 0}, (std::string("cannot connect: ") + modbus_strerror(error)).c_str(), true);
         modbus_free(context_);
         context_ = nullptr;
         return false;
@@ -115,6 +153,8 @@ Outcome ModuleLink::request(const Asked& asked, const Request& send)
 {
     if (held_off()) return {Outcome::Status::held_off, 0};
     if (!connect()) {
+        // connect() said why, if it got as far as trying.
+        if (!link_) report(asked, "no settings to connect with", true);
         fail();
         return {Outcome::Status::failed, 0};
     }
@@ -132,9 +172,17 @@ Outcome ModuleLink::request(const Asked& asked, const Request& send)
     if (is_exception(error)) {
         const int code = error - MODBUS_ENOBASE;
         traced("exception ", std::to_string(code), " (", modbus_strerror(error), ")");
+        report(asked, ("exception " + std::to_string(code) + " (" + modbus_strerror(error) + ")").c_str(), false);
         return {Outcome::Status::exception, code};
     }
     traced("no answer: ", modbus_strerror(error));
+    if (error == ETIMEDOUT) {
+        // A module that hangs, or a unit id nobody answers to on a gateway.
+        report(asked, ("timed out after " + std::to_string(link_->timeout_ms) + " ms waiting for unit " +
+                       std::to_string(link_->unit)).c_str(), true);
+    } else {
+        report(asked, modbus_strerror(error), true);
+    }
     fail();
     return {Outcome::Status::failed, 0};
 }

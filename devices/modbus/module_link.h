@@ -7,7 +7,10 @@
 //
 // With the kit's trace on, each connection and each request is an event of
 // the trace, with its outcome: "modbus: read holding 10 x2: exception 2
-// (Illegal data address)".
+// (Illegal data address)". A failure is the device's state too, which its
+// detail shows until a call answers: "no answer from 127.0.0.1:502 since
+// 14:03:07: read input 100 x1: timed out after 200 ms waiting for unit 7;
+// next try in 0.8 s".
 //
 // Not thread-safe: the device calls it under its lock. held_off() alone may
 // be asked from any thread.
@@ -45,8 +48,10 @@ public:
     ModuleLink(const ModuleLink&) = delete;
     ModuleLink& operator=(const ModuleLink&) = delete;
 
-    // The link's settings, before the first request.
-    void configure(const Link& link) { link_ = &link; }
+    // The link's settings, before the first request, or new ones: a
+    // connection open is closed, a hold-off ends, and the next request
+    // connects with them.
+    void configure(const Link& link);
 
     // Whether requests fail at once now, after a failure: a load and a
     // clock reading, for the device to answer before it takes its lock.
@@ -77,7 +82,12 @@ private:
     bool connect();
     void fail();
 
+    // Why a request failed, for the device's detail: "127.0.0.1:5020",
+    // "read input 100 x1", what went wrong.
+    void report(const Asked& asked, const char* what, bool held_off);
+
     const Link* link_ = nullptr;
+    char where_[160] = "";  // "127.0.0.1:502", "COM3"
     modbus_t* context_ = nullptr;
     std::atomic<std::int64_t> held_off_until_{0};
 };

@@ -1,6 +1,7 @@
 // A bench's circuit: R, C and how its inputs read, from the driver's
 // settings, rc_circuit.ini beside it (or bench3.ini beside a copy named
-// bench3.dll), read on first use:
+// bench3.dll), read on first use and again when the file changes, while
+// the host runs:
 //
 //   [circuit]
 //   R = 10000      ; ohms
@@ -29,6 +30,8 @@ inline constexpr std::array<fictif::kit::SettingKey, 5> kSettingKeys{{
     {"circuit", "bits", fictif::kit::SettingType::integer, "0", "0", "30"},
 }};
 
+// The parameters in force: read again, under a lock, when the kit has
+// applied changed settings; otherwise one atomic comparison.
 const Parameters& parameters();
 
 }  // namespace rc_circuit

@@ -112,4 +112,11 @@ void set_switch(const Parameters& circuit, bool on)
     segment.switch_on = on;
 }
 
+void change_circuit(const Parameters& before, const Parameters& after)
+{
+    Held held(before);
+    held.close_segment();
+    if (after.seed != before.seed || after.noise != before.noise) noise_seeded = false;
+}
+
 }  // namespace rc_circuit

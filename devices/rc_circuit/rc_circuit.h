@@ -41,6 +41,12 @@ bool switch_on();    // K
 void set_generator(const Parameters& circuit, double volts);
 void set_switch(const Parameters& circuit, bool on);
 
+// The bench's circuit becomes `after`: the segment ends at the moment of
+// the call, evaluated with `before`, and the next starts from the
+// capacitor's voltage then; the noise starts its sequence again from the
+// new seed.
+void change_circuit(const Parameters& before, const Parameters& after);
+
 }  // namespace rc_circuit
 
 #endif

@@ -19,6 +19,7 @@
 #include <type_traits>
 
 #include "../settings/declared_settings.h"
+#include "../settings/faults.h"
 #include "../trace/trace.h"
 #include "device_state.h"
 #include "driver_kit.h"
@@ -171,6 +172,22 @@ bool refuses_value(const char* stem, int channel, double value)
 template <class D>
 bool refuses_value(const char*, int) { return false; }
 
+// A device with settings looks at its file again, at most every 250 ms,
+// at the start of every call; a reading or a write then meets the faults
+// of its [faults] section: true when the call is to give no answer. Out
+// of line: one call in each of the many entries, not its body.
+template <class D>
+[[gnu::noinline]] bool attend_to_settings(int operation = kit::kNoOperation, int channel = 0)
+{
+    if constexpr (has_settings<D>) {
+        if (kit::attend_to_settings(operation, channel)) [[unlikely]] {
+            kit::trace_no_answer();
+            return true;
+        }
+    }
+    return false;
+}
+
 // Runs `code` out of line and opaque to the optimiser: the compiler may move
 // arithmetic that touches no memory across the guard's loading of the
 // controls, but not the arithmetic of a call it knows nothing of.
@@ -264,6 +281,8 @@ T answer_or(A&& answer, T error, const char* stem, int channel)
                 else served = counted(channel, channel_count<D, kit::Kind::kind>());                     \
                 if (!served) return refused;                                                             \
                 if (refuses_value<D>(#stem, FICTIF_KIT_UNPAREN arguments)) return kit::error_value<result>; \
+                if (attend_to_settings<D>(static_cast<int>(kit::Operation::stem), channel))              \
+                    return kit::error_value<result>;                                                     \
                 return answer_or<D, result>(D::stem arguments, kit::error_value<result>, #stem, channel); \
             });                                                                                          \
         } else {                                                                                         \
@@ -312,6 +331,7 @@ const char* name_in(const std::array<const char*, N>& names, int channel)
     template <class D = Device>                                                             \
     const char* stem(int channel)                                                           \
     {                                                                                       \
+        attend_to_settings<D>();                                                            \
         if constexpr (describes_at_run_time<D>) return description<D>().name(kit::Kind::kind, channel); \
         else return name_in(name_pointers<NameTables<D>::table>, channel);                  \
     }
@@ -334,15 +354,17 @@ void on_unload()
 template <class D = Device>
 const char* titre()
 {
+    attend_to_settings<D>();
     if constexpr (describes_at_run_time<D>) return description<D>().title;
     else return D::title;
 }
-// A device with settings adds their problems to its detail, so that the
-// host's panel shows a bad line of its file; then comes the device's state
-// (device_state.h).
+// A device with settings adds their problems and the faults on to its
+// detail, so that the host's panel shows a bad line of its file or a drill;
+// then comes the device's state (device_state.h).
 template <class D = Device>
 const char* detail()
 {
+    attend_to_settings<D>();
     const char* text;
     if constexpr (describes_at_run_time<D>) text = description<D>().detail;
     else text = D::detail;

@@ -118,11 +118,11 @@ find_file(FICTIF_FAST_FLOAT_NOTICE copyright PATHS /usr/share/doc/libfast-float-
 # its settings), as a static library, so that a driver links only what it
 # calls. Made with the first driver, under the options set by then.
 function(fictif_add_kit_support)
-  # The settings are read once, and the trace's text off the fast path:
-  # compiled for size.
+  # The settings, read at a change at most every 250 ms, and the trace's
+  # text off the fast path: compiled for size.
   fictif_kit_library(fictif_kit_support
     SOURCES device/device_state.cpp device/driver_folder.cpp device/lock.cpp device/runtime_channels.cpp trace/trace_writer.cpp
-    FOR_SIZE settings/driver_file.cpp settings/ini_reader.cpp settings/settings.cpp settings/settings_file.cpp
+    FOR_SIZE settings/driver_file.cpp settings/faults.cpp settings/ini_reader.cpp settings/settings.cpp settings/settings_file.cpp
              trace/exact_text.cpp trace/trace_text.cpp)
   if(WIN32)
     # A function-local static's guard without the C++ runtime's exception

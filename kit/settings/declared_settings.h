@@ -13,9 +13,10 @@ namespace fictif::kit {
 std::span<const SettingKey> declared_setting_keys();
 
 // The device's `detail`, followed by the settings' problems if there are
-// any: "Labmeter on 127.0.0.1 [labmeter.ini:3: port: not an integer]".
-// Built on the first call; the same text for as long as the driver is
-// loaded (a device's detail does not change).
+// any, and the faults on: "Labmeter on 127.0.0.1 [labmeter.ini:3: port:
+// not an integer] [fault: down]". A changed file refused shows its
+// problems, "; not applied: the last good settings stay". The text stays
+// valid until a few more calls have changed it.
 const char* detail_with_problems(const char* detail);
 
 }  // namespace fictif::kit

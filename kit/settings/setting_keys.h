@@ -77,9 +77,15 @@ constexpr auto keys(const std::array<SettingKey, Sizes>&... tables)
     return all;
 }
 
-// The keys the kit itself reads: `trace = on` writes the trace of every call.
-inline constexpr std::array<SettingKey, 1> kit_keys{{
+// The keys the kit itself reads: `trace = on` writes the trace of every
+// call; [faults] makes the device fail on demand (faults.h).
+inline constexpr std::array<SettingKey, 6> kit_keys{{
     {"", "trace", SettingType::flag, "off"},
+    {"faults", "delay_ms", SettingType::integer, "0", "0", "10000"},
+    {"faults", "jitter_ms", SettingType::integer, "0", "0", "10000"},
+    {"faults", "no_answer", SettingType::text, ""},  // ead:1, eb: operations, each maybe of one channel
+    {"faults", "no_answer_every", SettingType::integer, "0", "0", "1000000"},
+    {"faults", "down", SettingType::flag, "no"},
 }};
 
 // The keys of a link (fictif::kit::Link) in `section`.

@@ -219,7 +219,13 @@ Settings::Settings(std::string_view text, std::string_view file_name, std::span<
         }
         case IniLine::Kind::entry: {
             const SettingKey* key = declared_key(line.section, line.name);
-            if (!key) {
+            if (!key && line.section.empty() && missing_header(line.name)) {
+                char fault[96] = "not in a section: the [";
+                const std::string_view header = missing_header(line.name)->section;
+                std::strncat(fault, header.data(), header.size() < 40 ? header.size() : 40);
+                std::strcat(fault, "] header is missing above it");
+                add_problem(line.name, line.number, fault);
+            } else if (!key) {
                 add_problem(line.name, line.number, "no such key");
             } else if (key->type == SettingType::word && read_word(line.value, key->words) < 0) {
                 char fault[192];
@@ -249,6 +255,17 @@ const SettingKey* Settings::declared_key(std::string_view section, std::string_v
 {
     if (const SettingKey* own = find_key(kit_keys, section, key)) return own;
     return find_key(declared_, section, key);
+}
+
+const SettingKey* Settings::missing_header(std::string_view key) const
+{
+    // A key of one section, not of a family: the section it belongs to.
+    for (const std::span<const SettingKey> table : {std::span<const SettingKey>(kit_keys), declared_}) {
+        for (const SettingKey& declared : table) {
+            if (declared.key == key && !declared.section.empty() && !declared.section.ends_with(".*")) return &declared;
+        }
+    }
+    return nullptr;
 }
 
 const Settings::Entry* Settings::found(std::string_view section, std::string_view key) const

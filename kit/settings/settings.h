@@ -1,6 +1,9 @@
 // A driver's settings: the file <driver>.ini beside the driver's own file
 // (a copy renamed bench3.dll reads bench3.ini; libbench3.so reads
-// bench3.ini too), read once, on first use, never while loading.
+// bench3.ini too), read on first use, never while loading, then looked at
+// again at most every 250 ms and applied when it changed, while the host
+// runs. A changed file with problems is refused whole: the settings in
+// force stay, and the new file's problems show in the detail.
 //
 //   const fictif::kit::Settings& s = fictif::kit::settings();
 //   const long long port = s.integer("link", "port");
@@ -13,10 +16,13 @@
 #ifndef FICTIF_KIT_SETTINGS_SETTINGS_H
 #define FICTIF_KIT_SETTINGS_SETTINGS_H
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "monotonic_ticks.h"
 #include "setting_keys.h"
 
 namespace fictif::kit {
@@ -71,6 +77,9 @@ public:
 
 private:
     const SettingKey* declared_key(std::string_view section, std::string_view key) const;
+    // For a key before any section header: the declared key of that name in
+    // a section of its own, whose header the file lacks.
+    const SettingKey* missing_header(std::string_view key) const;
     const Entry* found(std::string_view section, std::string_view key) const;
 
     std::span<const SettingKey> declared_;
@@ -82,10 +91,46 @@ private:
     char file_name_[128] = "";
 };
 
-// The driver's settings, read on the first call (from any thread; the
-// others wait for it), then the same object for as long as the driver is
-// loaded.
+// The driver's settings in force, read on the first call (from any
+// thread; the others wait for it). A changed file gives another object: a
+// reference is good for the call it was taken in (every slot outlives a
+// change by 250 ms at the least); a value a device keeps across calls it
+// reads again when settings_generation() changes.
 const Settings& settings();
+
+// 1 once the settings are read, one more each time changed settings are
+// applied: an atomic load, to compare at each call.
+namespace settings_detail {
+extern std::atomic<unsigned> generation;
+unsigned loaded_generation();  // reads the settings first
+}  // namespace settings_detail
+inline unsigned settings_generation()
+{
+    const unsigned generation = settings_detail::generation.load(std::memory_order_acquire);
+    if (generation == 0) [[unlikely]] return settings_detail::loaded_generation();
+    return generation;
+}
+
+// The kit's gate at the start of every call of a driver with settings:
+// looks at the settings file if 250 ms have passed since the last look,
+// and applies it if it changed; then, for a reading or a write
+// (`operation`, kit::Operation, of `channel`), acts on the faults on
+// (faults.h): true when the call is to give no answer. Between looks, with
+// no fault on, it costs a coarse clock reading and a comparison, and no
+// system call.
+namespace settings_detail {
+// On the coarse clock (monotonic_coarse_ms); 0 while a fault is on, so that
+// every call takes the slow path.
+extern std::atomic<std::int64_t> gate;
+bool attend(int operation, int channel);
+}  // namespace settings_detail
+inline constexpr int kNoOperation = -1;  // a name, the title, the detail: no fault applies
+inline bool attend_to_settings(int operation, int channel)
+{
+    if (monotonic_coarse_ms() >= settings_detail::gate.load(std::memory_order_relaxed)) [[unlikely]]
+        return settings_detail::attend(operation, channel);
+    return false;
+}
 
 // Reads a value as its type, as the settings do: the whole text must be
 // the value. False if it is not one.

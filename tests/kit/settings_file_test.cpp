@@ -4,8 +4,10 @@
 // problem in its detail.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,7 +47,10 @@ class SettingsFile : public testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() / ("settings-file-" + std::to_string(process_id()));
+        // A folder per test: on Windows a driver whose trace thread still
+        // writes stays loaded a moment after the test, and its folder with it.
+        folder_ = fs::temp_directory_path() / ("settings-file-" + std::to_string(process_id()) + "-" +
+                                               testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         const fs::path built = fictif::host::native_path(SETTINGS_LIBRARY_FILE);
@@ -145,6 +150,111 @@ TEST_F(SettingsFile, AFileThatCannotBeReadIsSaidSo)
     const Shown got = shown();
     EXPECT_TRUE(got.detail.starts_with(kPlainDetail + " [bench3.ini: cannot be")) << got.detail;
     EXPECT_EQ(got.port, 5025);
+}
+
+TEST_F(SettingsFile, AKeyAboveItsSectionsHeaderNamesTheMissingHeader)
+{
+    write_settings("gain = 2\nport = 5555\n[channel.2]\noffset = 1\n");
+    const Shown got = shown();
+    EXPECT_EQ(got.detail, kPlainDetail + " [bench3.ini:1: gain: not in a section: the [scale] header is missing above it; "
+                                         "bench3.ini:2: port: not in a section: the [link] header is missing above it]");
+}
+
+// The settings while the host runs: the driver stays loaded, and the file
+// changes under it. Each change shows within a bounded number of calls
+// (the driver looks at the file at most every 250 ms).
+class LiveSettings : public SettingsFile {
+protected:
+    void SetUp() override
+    {
+        SettingsFile::SetUp();
+        write_settings("[link]\nport = 5555\n");
+        library_loaded_ = std::make_unique<fictif::host::DynamicLibrary>(fictif::host::utf8_path(library_));
+        ASSERT_TRUE(library_loaded_->loaded()) << library_loaded_->error();
+        ea = library_loaded_->function<int(FICTIF_STDCALL*)(int)>("stdea");
+        detail = library_loaded_->function<const char*(FICTIF_STDCALL*)()>("stddetail");
+        ASSERT_EQ(ea(0), 5555);
+    }
+    void TearDown() override
+    {
+        library_loaded_.reset();
+        SettingsFile::TearDown();
+    }
+
+    // Calls `probe` every 20 ms, for 5 s at most, until it gives `wanted`.
+    template <class Probe, class T>
+    bool becomes(const Probe& probe, const T& wanted)
+    {
+        for (int i = 0; i < 250; ++i) {
+            if (probe() == wanted) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    std::string shown_detail() { return detail(); }
+
+    std::unique_ptr<fictif::host::DynamicLibrary> library_loaded_;
+    int(FICTIF_STDCALL* ea)(int) = nullptr;
+    const char*(FICTIF_STDCALL* detail)() = nullptr;
+};
+
+TEST_F(LiveSettings, AChangedFileAppliesABadOneIsRefusedWholeAndTheNextGoodOneApplies)
+{
+    write_settings("[link]\nport = 6000\ntimeout_ms = 300\n");
+    EXPECT_TRUE(becomes([&] { return ea(0); }, 6000));
+    EXPECT_EQ(ea(1), 300);
+    EXPECT_EQ(shown_detail(), kPlainDetail);
+
+    // One bad line refuses the whole file: the timeout it also changes
+    // does not apply either.
+    write_settings("[link]\nport = 6x\ntimeout_ms = 50\n");
+    const std::string refused = kPlainDetail + " [bench3.ini:2: port: not an integer; not applied: the last good settings stay]";
+    EXPECT_TRUE(becomes([&] { return shown_detail(); }, refused)) << shown_detail();
+    EXPECT_EQ(ea(0), 6000);
+    EXPECT_EQ(ea(1), 300);
+
+    write_settings("[link]\nport = 7000\n");
+    EXPECT_TRUE(becomes([&] { return ea(0); }, 7000));
+    EXPECT_EQ(ea(1), 100);  // a key the file no longer gives takes its default
+    EXPECT_EQ(shown_detail(), kPlainDetail);
+
+    // Back to the settings in force after a refused file: nothing to refuse.
+    write_settings("[link]\nport = 7x\n");
+    EXPECT_TRUE(becomes([&] { return shown_detail().find("not applied") != std::string::npos; }, true));
+    write_settings("[link]\nport = 7000\n");
+    EXPECT_TRUE(becomes([&] { return shown_detail(); }, kPlainDetail)) << shown_detail();
+}
+
+TEST_F(LiveSettings, FaultsActWhileOnAndTheDetailSaysSo)
+{
+    using Clock = std::chrono::steady_clock;
+    write_settings("[link]\nport = 5555\n[faults]\ndown = yes\n");
+    EXPECT_TRUE(becomes([&] { return ea(0); }, FICTIF_INT_ERROR));
+    EXPECT_EQ(shown_detail(), kPlainDetail + " [fault: down]");
+
+    write_settings("[link]\nport = 5555\n[faults]\nno_answer = ea:1, eb\n");
+    EXPECT_TRUE(becomes([&] { return ea(0); }, 5555));
+    EXPECT_EQ(ea(1), FICTIF_INT_ERROR);
+    EXPECT_EQ(ea(2), 0);
+    EXPECT_EQ(library_loaded_->function<int(FICTIF_STDCALL*)(int)>("stdeb")(0), FICTIF_INT_ERROR);
+    EXPECT_EQ(shown_detail(), kPlainDetail + " [fault: no answer: ea:1, eb]");
+
+    write_settings("[link]\nport = 5555\n[faults]\ndelay_ms = 150\njitter_ms = 20\nno_answer_every = 3\n");
+    EXPECT_TRUE(becomes([&] { return shown_detail(); }, kPlainDetail + " [fault: delay 150 to 170 ms; no answer every 3 calls]"));
+    int answered = 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < 6; ++i) answered += ea(0) == 5555;
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(6 * 150));
+    EXPECT_EQ(answered, 4);
+
+    // An item that is no operation refuses the file; clearing the section
+    // ends every fault.
+    write_settings("[link]\nport = 5555\n[faults]\nno_answer = ead:1, read\n");
+    EXPECT_TRUE(becomes([&] { return shown_detail().find("bench3.ini:4: no_answer: 'read' is no operation") != std::string::npos; }, true))
+        << shown_detail();
+    write_settings("[link]\nport = 5555\n");
+    EXPECT_TRUE(becomes([&] { return shown_detail(); }, kPlainDetail)) << shown_detail();
+    EXPECT_EQ(ea(1), 100);
 }
 
 // The lines of the trace once it holds `count` lines: its writer writes

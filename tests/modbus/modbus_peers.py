@@ -85,9 +85,10 @@ def pymodbus_server(work, registers, name="pymodbus"):
     return Server([SYSTEM_PYTHON, os.path.join(HERE, "pymodbus_server.py"), "--registers", path], work, name)
 
 
-def libmodbus_server(work, program, name="libmodbus"):
-    """The project's own server (modbus_server.c)."""
-    return Server([program], work, name)
+def libmodbus_server(work, program, name="libmodbus", options=()):
+    """The project's own server (modbus_server.c), with its `options`
+    (["--unit", "1"])."""
+    return Server([program] + list(options), work, name)
 
 
 def driver_folder(work, driver, stem, ini_text):

@@ -1,7 +1,7 @@
 /* A Modbus TCP server on 127.0.0.1 by libmodbus, the project's own peer for
  * the Modbus driver's tests and benchmark:
  *
- *   modbus_server --port-file FILE [--log FILE] [--rtu DEVICE]
+ *   modbus_server --port-file FILE [--log FILE] [--rtu DEVICE] [--unit N]
  *
  * It listens on a free port, which it writes to the port file once it
  * accepts connections, and serves several clients at once. With --rtu it
@@ -14,7 +14,9 @@
  * tables, requests get "illegal data address". Each connection it accepts
  * and each request it receives is a line of the log ("connection", "request
  * 3 10 2": function, address, count), flushed at once, so that a test can
- * tell when a client reached it. */
+ * tell when a client reached it. With --unit, a TCP request for another
+ * unit gets no reply, as a module behind a gateway that is not there
+ * ("request for unit 7: no reply"). */
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -35,7 +37,7 @@ enum { kTableSize = 200, kBusyRegister = 150 };
 
 static int usage(void)
 {
-    fprintf(stderr, "usage: modbus_server --port-file FILE [--log FILE]\n");
+    fprintf(stderr, "usage: modbus_server --port-file FILE [--log FILE] [--rtu DEVICE] [--unit N]\n");
     return 2;
 }
 
@@ -74,10 +76,12 @@ int main(int argc, char** argv)
     const char* port_file = NULL;
     const char* log_file = NULL;
     const char* rtu = NULL;
+    int unit = -1; /* any */
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--port-file") == 0 && i + 1 < argc) port_file = argv[++i];
         else if (strcmp(argv[i], "--log") == 0 && i + 1 < argc) log_file = argv[++i];
         else if (strcmp(argv[i], "--rtu") == 0 && i + 1 < argc) rtu = argv[++i];
+        else if (strcmp(argv[i], "--unit") == 0 && i + 1 < argc) unit = atoi(argv[++i]);
         else return usage();
     }
     if (!port_file) return usage();
@@ -145,6 +149,14 @@ int main(int argc, char** argv)
                 if (length < 0) {
                     close(fd);
                     FD_CLR(fd, &clients);
+                }
+                continue;
+            }
+            /* The unit id is the MBAP header's last byte. */
+            if (unit >= 0 && query[6] != unit) {
+                if (log) {
+                    fprintf(log, "request for unit %d: no reply\n", query[6]);
+                    fflush(log);
                 }
                 continue;
             }

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <thread>
@@ -282,6 +284,49 @@ TEST_F(RcCircuit, ThreadsSwitchingAndReadingSeeASoundCircuit)
     }
     for (auto& th : threads) th.join();
     EXPECT_TRUE(sound);
+}
+
+// A bench's R changed while the host runs applies without unloading: with
+// R C = 1 s the capacitor would need 7 s to come within 10 mV of E; once
+// R is 10 ohms (R C = 1 ms) it is there at once. The charge goes on from
+// where it was: u_C never falls at the change.
+TEST(RcCircuitSettings, ANewRAppliesWhileTheDriverStaysLoaded)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("rc-live-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                                         "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::create_directories(folder);
+    const fs::path built = fictif::host::native_path(RC_LIBRARY_FILE);
+    const std::string name = built.filename().string().starts_with("lib") ? "libbench_live" : "bench_live";
+    const fs::path copy = folder / (name + built.extension().string());
+    fs::copy_file(built, copy);
+    const auto write_ini = [&](const char* text) { std::ofstream(folder / "bench_live.ini", std::ios::binary) << text; };
+    write_ini("[circuit]\nR = 10000\nC = 100e-6\n");
+    {
+        DynamicLibrary library(fictif::host::utf8_path(copy));
+        ASSERT_TRUE(library.loaded()) << library.error();
+        const auto ead = library.function<Read>("stdead");
+        const auto sad = library.function<Write>("stdsad");
+        const auto sb = library.function<WriteInt>("stdsb");
+        ASSERT_EQ(sad(0, 10), 10);
+        sb(0, 1);
+        pause_ms(50);
+        const double before = ead(1);
+        EXPECT_LT(before, 9.0);
+        write_ini("[circuit]\nR = 10\nC = 100e-6\n");
+        double u_c = before;
+        bool never_fell = true;
+        for (int i = 0; i < 300 && u_c < 9.99; ++i) {
+            pause_ms(10);
+            const double now = ead(1);
+            never_fell = never_fell && now >= u_c;
+            u_c = now;
+        }
+        EXPECT_GE(u_c, 9.99) << "R = 10 ohms did not apply within 3 s";
+        EXPECT_TRUE(never_fell);
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 }  // namespace
