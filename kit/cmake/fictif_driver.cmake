@@ -356,6 +356,7 @@ function(fictif_add_probe driver)
     ${probe}/commands/check_command.cpp
     ${probe}/commands/command_line.cpp
     ${probe}/commands/new_experiment_command.cpp
+    ${probe}/commands/fault_command.cpp
     ${probe}/commands/panel.cpp
     ${probe}/commands/record_command.cpp
     ${probe}/commands/trace_command.cpp

@@ -50,6 +50,8 @@ const char kUsage[] =
     "       fictif-probe trace FILE [--svg FILE]\n"
     "       fictif-probe new-experiment NAME DIR [--analog-inputs N] [--analog-outputs N]\n"
     "                    [--binary-inputs N] [--relays N] [--driver FILE]\n"
+    "       fictif-probe fault LIB [--delay MS] [--jitter MS] [--no-answer OP[:CH],...]\n"
+    "                    [--no-answer-every N] [--down|--up] [--clear]\n"
     "  options of every command: [--timeout SECONDS]\n"
     "\n"
     "  show    the device panel: the device texts, then each channel's names and\n"
@@ -84,6 +86,14 @@ const char kUsage[] =
     "          analog inputs, 1 analog output, 2 binary inputs, 4 relays) and a\n"
     "          README that says how to run the probe on it; --driver copies\n"
     "          FILE instead\n"
+    "  fault   edits the [faults] section of LIB's settings file (<driver>.ini\n"
+    "          beside it), which the driver applies while the host runs: every\n"
+    "          reading and write waits --delay MS, plus up to --jitter MS; the\n"
+    "          operations of --no-answer (ead:1,eb: an operation, maybe of one\n"
+    "          channel) give no answer, and so does every Nth call with\n"
+    "          --no-answer-every N and every call with --down (--up ends it);\n"
+    "          --clear removes every fault first; with no option, shows them.\n"
+    "          The driver's detail says a fault is on\n"
     "\n"
     "  LIB     the driver library (default: the one installed with the probe)\n"
     "  --raw   print texts as the library's Windows-1252 bytes\n"
@@ -119,7 +129,7 @@ const char kUsage[] =
     "unknown export, wrong arguments, a folder new-experiment cannot make).\n";
 
 // The first words that name a command; any other first word is a LIB.
-const std::vector<std::string> kCommands = {"show", "call", "check", "record", "watch", "trace", "new-experiment"};
+const std::vector<std::string> kCommands = {"show", "call", "check", "record", "watch", "trace", "new-experiment", "fault"};
 
 // Where the library built or installed with the probe may be: beside it,
 // or (not on Windows) in ../lib.
@@ -192,7 +202,8 @@ int main(int argc, char** argv)
         // asks for the usage as "record --help" does.
         const bool in_call = a != "--help" &&
                              ((!words.empty() &&
-                               (words[0] == "call" || words[0] == "record" || words[0] == "watch" || words[0] == "trace") &&
+                               (words[0] == "call" || words[0] == "record" || words[0] == "watch" || words[0] == "trace" ||
+                                words[0] == "fault") &&
                                words.size() >= 2) ||
                               (!words.empty() && words[0] == "new-experiment"));
         if (options_end || in_call || a.rfind("--", 0) != 0) {
@@ -286,6 +297,7 @@ int main(int argc, char** argv)
     }
     if (command == "trace") return run_trace(words, std::cout, std::cerr);  // a file, no driver
     if (command == "new-experiment") return run_new_experiment(words, std::cout, std::cerr);
+    if (command == "fault") return run_fault(words, std::cout, std::cerr);  // a file, no driver
     std::string path;
     if (command == "call" || command == "record" || command == "watch") {
         if (words.empty()) return usage_error(command + ": name the library, then the exports to call");

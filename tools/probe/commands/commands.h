@@ -35,6 +35,10 @@ int run_trace(const std::vector<std::string>& words, std::ostream& out, std::ost
 // Runs no driver.
 int run_new_experiment(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
 
+// Edits the [faults] section of a driver's settings file (fault_command.cpp):
+// `words` are LIB and the options. Runs no driver.
+int run_fault(const std::vector<std::string>& words, std::ostream& out, std::ostream& err);
+
 // The conformance report, made by workers (the probe run again with
 // `arguments`, its own command line) that each check topics of it; also
 // as JUnit XML into the file `junit`, unless "".
