@@ -9,8 +9,10 @@ tools/setup.sh
 # same installed kit and probe, each in a folder of its own at the same
 # depth: with paths taken relative to the checkout and the working folder
 # left out of the hash, the second and later projects of a target find
-# those objects cached.
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/ccache}" CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# those objects cached. A compile it has not seen is hashed from the
+# dependency list the compiler writes (depend mode), not by running the
+# preprocessor first: a cold cache, as on a fresh clone, costs no more.
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/ccache}" CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
 export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
 . tools/wine-env.sh
 fictif_wine_start
