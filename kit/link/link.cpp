@@ -115,6 +115,7 @@ void Link::configure(const LinkOptions& options)
     close_locked();
     options_ = options;
     configured_ = true;
+    settings_generation_ = 0;
     hold_off_until_.store(0, std::memory_order_relaxed);
 }
 
@@ -172,7 +173,12 @@ void Link::refuse(std::string_view command, const AnswerLine& answer)
 
 bool Link::ready()
 {
-    if (!configured_) {
+    // The settings' options, read again when changed settings were
+    // applied: the link then connects anew with them. Options a device gave
+    // (configure()) stay.
+    if (!configured_ || (settings_generation_ != 0 && settings_generation_ != settings_generation())) {
+        close_locked();
+        settings_generation_ = settings_generation();
         options_ = link_options(section_);
         configured_ = true;
     }

@@ -12,7 +12,8 @@
 // given (link_keys() declares them): host and port, or serial and baud;
 // connect_timeout_ms, timeout_ms (an answer's), first_answer_ms (the first
 // answer's after a connection), hold_off_ms, commands_per_connection,
-// terminator.
+// terminator; and again, connecting anew, when the kit has applied a
+// changed settings file while the host runs.
 //
 // A command whose connection the instrument closed before it answered (its
 // watchdog, a restart) is sent once more on a new connection, at once: no
@@ -132,6 +133,7 @@ private:
     const char* section_;
     Lock lock_;
     bool configured_ = false;
+    unsigned settings_generation_ = 0;  // of the settings the options came from; 0: a device's own
     LinkOptions options_{};
     Kind kind_ = Kind::none;
     std::intptr_t socket_ = -1;   // a SOCKET or a file descriptor
