@@ -30,9 +30,10 @@ def record(probe, library, csv_path, seconds, calls):
     with open(csv_path, newline="", encoding="utf-8") as f:
         table = list(csv.reader(f))
     title, header, body = table[0], table[1], table[2:]
+    # Every row, a change's too: its readings, just after the change, are
+    # samples the replay plays back like the others.
     changes = header[-1] == "change"
-    rows = [(float(r[0]), [float(v) for v in r[1:len(r) - (1 if changes else 0)]]) for r in body
-            if not (changes and r[-1])]
+    rows = [(float(r[0]), [float(v) for v in r[1:len(r) - (1 if changes else 0)]]) for r in body]
     return title, header, rows
 
 
