@@ -29,16 +29,20 @@ if(NOT out MATCHES "100% tests passed, 0 tests failed out of ${TESTS}")
 endif()
 message(STATUS "${out}")
 
-# A driver for an instrument: adapted to another instrument by its command
-# table alone, it builds again and passes the same tests against that one.
+# A driver for an instrument: adapted by its command table alone, it builds
+# again and passes its own tests, whose simulated instrument reads the
+# same table; then adapted to an instrument written apart, in the place of
+# its own, it passes the same tests against that one.
 if(ADAPT)
-  run("${ADAPT}" "${PROJECT}")
-  run("${CMAKE_COMMAND}" --build --preset ${PRESET})
-  run("${CMAKE_CTEST_COMMAND}" --preset ${PRESET})
-  if(NOT out MATCHES "100% tests passed, 0 tests failed out of ${TESTS}")
-    message(FATAL_ERROR "adapted to the other instrument, the tests did not all pass:\n${out}")
-  endif()
-  message(STATUS "adapted by its command table, against the other instrument:\n${out}")
+  foreach(instrument IN ITEMS own other)
+    run("${ADAPT}" "${PROJECT}" ${instrument})
+    run("${CMAKE_COMMAND}" --build --preset ${PRESET})
+    run("${CMAKE_CTEST_COMMAND}" --preset ${PRESET})
+    if(NOT out MATCHES "100% tests passed, 0 tests failed out of ${TESTS}")
+      message(FATAL_ERROR "adapted by its table (${instrument} instrument), the tests did not all pass:\n${out}")
+    endif()
+    message(STATUS "adapted by its command table, against the ${instrument} instrument:\n${out}")
+  endforeach()
 endif()
 
 # Everything the build compiled came from the install, nothing from the
