@@ -1,8 +1,11 @@
 // Loading and unloading the library again and again leaves nothing behind:
 // after a warm-up, a thousand more cycles (each with a call, so that every
 // part of the module has run) grow neither the process's private memory nor
-// its handles or descriptors.
+// its handles or descriptors. FICTIF_RELOAD_DRIVER names another driver to
+// cycle the same way (the Lua and Modbus drivers, which carry more of the
+// C++ library and Winsock).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #ifdef _WIN32
@@ -66,19 +69,48 @@ void load_call_unload()
     ASSERT_STREQ(sadstr("0", "2.5"), "2.500000");
 }
 
-TEST(Reload, AThousandCyclesLeaveNothingBehind)
+// A thousand cycles of `cycle` after ten of warm-up (the loader's own
+// first-use allocations) grow neither handles nor memory beyond `most`
+// bytes.
+template <class Cycle>
+void expect_nothing_left_behind(Cycle cycle, long long most)
 {
-    for (int i = 0; i < 10; ++i) load_call_unload();  // the loader's own first-use allocations
+    for (int i = 0; i < 10; ++i) cycle();
     const Footprint before = footprint();
     constexpr int kCycles = 1000;
-    for (int i = 0; i < kCycles; ++i) load_call_unload();
+    for (int i = 0; i < kCycles; ++i) cycle();
     const Footprint after = footprint();
     std::printf("after %d cycles: private memory %+lld bytes, handles %+lld\n", kCycles,
                 after.private_bytes - before.private_bytes, after.handles - before.handles);
+    EXPECT_LE(after.private_bytes - before.private_bytes, most);
+    EXPECT_EQ(after.handles, before.handles);
+}
+
+TEST(Reload, AThousandCyclesLeaveNothingBehind)
+{
+    if (std::getenv("FICTIF_RELOAD_DRIVER")) GTEST_SKIP() << "another driver is cycled";
     // A leak of even 64 bytes a cycle would show as 64 KB; allow one page of
     // the process's own bookkeeping.
-    EXPECT_LE(after.private_bytes - before.private_bytes, 4096);
-    EXPECT_EQ(after.handles, before.handles);
+    expect_nothing_left_behind(load_call_unload, 4096);
+}
+
+TEST(Reload, AThousandCyclesOfAnotherDriverLeaveNothingBehind)
+{
+    const char* path = std::getenv("FICTIF_RELOAD_DRIVER");
+    if (!path) GTEST_SKIP() << "FICTIF_RELOAD_DRIVER names no driver";
+    expect_nothing_left_behind([path] {
+        Library library(path);
+        ASSERT_TRUE(library.loaded()) << path << ": " << library.error();
+        using Text = const char*(FICTIF_STDCALL*)();
+        using Reading = double(FICTIF_STDCALL*)(int);
+        const auto titre = library.function<Text>("stdtitre");
+        const auto detail = library.function<Text>("stddetail");
+        const auto ead = library.function<Reading>("stdead");
+        ASSERT_TRUE(titre && detail && ead);
+        titre();
+        detail();
+        ead(0);
+    }, 65536);  // Wine's own bookkeeping of a driver with more imports: a few pages, more under load
 }
 
 }  // namespace
