@@ -46,6 +46,10 @@ set_target_properties(fictif_lua_engine PROPERTIES POSITION_INDEPENDENT_CODE ON 
 # multiply-adds, whatever the compiler's default.
 target_compile_options(fictif_lua_engine PRIVATE -O2 -ffp-contract=off)
 set_source_files_properties(${lua_files} PROPERTIES COMPILE_OPTIONS -w)
+# The compiler of scripts runs once per load: compiled for size.
+set(lua_compiler_files ${lua_files})
+list(FILTER lua_compiler_files INCLUDE REGEX "/l(parser|code|lex|undump|dump)\\.c$")
+set_source_files_properties(${lua_compiler_files} PROPERTIES COMPILE_OPTIONS "-w;-Os")
 set_source_files_properties(${lua_device}/script_engine.c ${lua_device}/script_helpers.c PROPERTIES
   COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;$<$<BOOL:${FICTIF_WERROR}>:-Werror>")
 target_compile_options(fictif_lua_engine PRIVATE ${FICTIF_KIT_COMPILE_OPTIONS})
