@@ -48,8 +48,10 @@ add_library(fictif_libmodbus STATIC
 target_include_directories(fictif_libmodbus PUBLIC ${source} ${generated})
 # Our config.h, for libmodbus's own sources only.
 target_include_directories(fictif_libmodbus PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-# getaddrinfo and inet_pton are Winsock's from Windows Vista on.
-target_compile_definitions(fictif_libmodbus PRIVATE WINVER=0x0600 _WIN32_WINNT=0x0600)
+# getaddrinfo and inet_pton are Winsock's from Windows Vista on. Its
+# printf-style calls (debug output, which the driver leaves off) go to
+# msvcrt's, not MinGW's own printf, which would add 23 KB to the driver.
+target_compile_definitions(fictif_libmodbus PRIVATE WINVER=0x0600 _WIN32_WINNT=0x0600 __USE_MINGW_ANSI_STDIO=0)
 target_link_libraries(fictif_libmodbus PUBLIC ws2_32)
 target_compile_options(fictif_libmodbus PRIVATE ${FICTIF_KIT_COMPILE_OPTIONS} -w)
 set_target_properties(fictif_libmodbus PROPERTIES POSITION_INDEPENDENT_CODE ON C_VISIBILITY_PRESET hidden)
