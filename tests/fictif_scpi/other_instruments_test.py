@@ -7,7 +7,7 @@ with the folder and ini that `fictif-new-driver --link tcp --ini` writes
 (its port changed to the simulator's), and the quirky instrument, through
 the probe's check or through ctypes:
 
-    other_instruments_test.py --work DIR --driver DRIVER --template FILE --generator FILE (--ctypes | PROBE...)
+    other_instruments_test.py --work DIR --driver DRIVER --generator FILE (--ctypes | PROBE...)
 
 PROBE is the probe's command (under Wine for a Windows driver); with
 --ctypes the test loads the driver into Python, as a Python host does,
@@ -138,7 +138,6 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--work", required=True)
     parser.add_argument("--driver", required=True)
-    parser.add_argument("--template", required=True)
     parser.add_argument("--generator", required=True)
     parser.add_argument("--ctypes", action="store_true")
     parser.add_argument("probe", nargs=argparse.REMAINDER)
@@ -147,14 +146,13 @@ def main():
         shutil.rmtree(args.work)
     os.makedirs(args.work)
 
-    # The generator's simulator, as a generated project has it.
-    with open(args.template, encoding="utf-8") as f:
-        source = f.read().replace("@NAME@", "gen")
-    for key, count in GENERATED_COUNTS.items():
-        source = source.replace(f"@{key}@", str(count))
-    simulator = os.path.join(args.work, "instrument.py")
-    with open(simulator, "w", encoding="utf-8") as f:
-        f.write(source)
+    # The generator's simulator, as a generated C++ project has it: it
+    # speaks the commands of the device.h beside it.
+    options = [f"--{k.lower().replace('_count', 's').replace('_', '-')}={v}" for k, v in GENERATED_COUNTS.items()]
+    project = os.path.join(args.work, "project")
+    subprocess.run([sys.executable, args.generator, "gen", project, "--link", "tcp"] + options, check=True,
+                   stdout=subprocess.DEVNULL)
+    simulator = os.path.join(project, "instrument.py")
     port = free_port()
     generated = subprocess.Popen([sys.executable, simulator, "serve", "--port", str(port)],
                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -167,7 +165,6 @@ def main():
             quirky_port = int(f.read())
         # The generator's folder for the same counts, its ini pointed at the simulator.
         folder = os.path.join(args.work, "gen")
-        options = [f"--{k.lower().replace('_count', 's').replace('_', '-')}={v}" for k, v in GENERATED_COUNTS.items()]
         subprocess.run([sys.executable, args.generator, "gen", folder, "--link", "tcp", "--ini", "--driver", args.driver]
                        + options, check=True)
         ini_path = os.path.join(folder, "gen.ini")
