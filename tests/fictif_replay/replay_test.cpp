@@ -146,14 +146,13 @@ TEST_F(Replay, ExcelFrenchRecordingReads)
 
 TEST_F(Replay, PlaysAtItsSpeedAndLoops)
 {
-    // At 100 times the speed, the 2 s of the recording pass in 20 ms; looped,
-    // they start again.
-    replay("t (s),stdead(0) x\n0.0000,1\n1.0000,2\n2.0000,3\n", "speed = 100\nloop = yes\n");
+    // At ten times the speed the recording's three steps pass in 0.3 s,
+    // each value held 0.1 s, long enough to be seen by a host under Wine;
+    // looped, they start again.
+    replay("t (s),stdead(0) x\n0.0000,1\n1.0000,2\n2.0000,3\n", "speed = 10\nloop = yes\n");
     const auto library = load();
     const auto ead = library->function<Double>("stdead");
     EXPECT_EQ(ead(0), 1.0);
-    // Asked without pause: on a loaded machine a sleep may last longer
-    // than a whole loop.
     bool saw_each[3] = {false, false, false};
     bool back_to_the_start = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -162,6 +161,7 @@ TEST_F(Replay, PlaysAtItsSpeedAndLoops)
         ASSERT_TRUE(v == 1 || v == 2 || v == 3) << v;
         back_to_the_start = saw_each[2] && v == 1;
         saw_each[static_cast<int>(v) - 1] = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_TRUE(saw_each[0] && saw_each[1] && saw_each[2]);
     EXPECT_TRUE(back_to_the_start);
