@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "option_text.h"
+
 namespace scpi_device {
 namespace {
 
@@ -23,27 +25,8 @@ bool same_word(std::string_view a, std::string_view b)
     return true;
 }
 
-void copy_text(char* out, std::size_t capacity, std::string_view text)
-{
-    const std::size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-}
-
-// "\n", "\r\n", "\r" as the file writes them.
-void read_terminator(char (&out)[4], std::string_view written)
-{
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < written.size() && n < 3; ++i) {
-        if (written[i] == '\\' && i + 1 < written.size() && (written[i + 1] == 'n' || written[i + 1] == 'r')) {
-            out[n++] = written[++i] == 'n' ? '\n' : '\r';
-        } else {
-            out[n++] = written[i];
-        }
-    }
-    if (n == 0) out[n++] = '\n';
-    out[n] = '\0';
-}
+using fictif::kit::copy_text;
+using fictif::kit::read_terminator;
 
 // The channel number of "relay.3", or -1 if the section is of another
 // family; -2 if its number is not one (decimal from 0, no leading zero).

@@ -164,7 +164,7 @@ function(fictif_add_kit_link)
   # clock): compiled for size.
   fictif_kit_library(fictif_kit_link
     SOURCES link/link_clock.cpp
-    FOR_SIZE link/link.cpp link/answer_reading.cpp link/shortest_number.cpp link/tcp_transport.cpp
+    FOR_SIZE link/link.cpp link/answer_reading.cpp link/option_text.cpp link/shortest_number.cpp link/tcp_transport.cpp
              link/serial_transport.cpp)
   target_include_directories(fictif_kit_link PUBLIC ${FICTIF_KIT_DIR}/link PRIVATE ${FICTIF_KIT_DIR}/adapters)
   target_link_libraries(fictif_kit_link PUBLIC fictif_kit_numbers fictif_kit_support)
