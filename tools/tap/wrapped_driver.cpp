@@ -62,6 +62,22 @@ void set_problem(const char* what, const char* path, const char* why)
     problem[n] = '\0';
 }
 
+// The [tap] driver the settings name, into `name`; false, with the
+// problem set, if they name none or one too long.
+bool driver_named(char (&name)[1024])
+{
+    const kit::Settings& read = kit::settings();
+    const std::string_view given = read.text("tap", "driver");
+    if (given.empty() || given.size() >= sizeof name) {
+        set_problem(given.empty() ? "no driver named: give its path as [tap] driver = ... in" : "driver path too long in",
+                    read.file_name(), read.problems());
+        return false;
+    }
+    std::memcpy(name, given.data(), given.size());
+    name[given.size()] = '\0';
+    return true;
+}
+
 bool is_absolute(const char* path)
 {
 #ifdef _WIN32
@@ -121,16 +137,8 @@ void system_message(DWORD error, char (&out)[400])
 
 void load_once()
 {
-    const kit::Settings& read = kit::settings();
-    const std::string_view given = read.text("tap", "driver");
     char name[1024];
-    if (given.empty() || given.size() >= sizeof name) {
-        set_problem(given.empty() ? "no driver named: give its path as [tap] driver = ... in" : "driver path too long in",
-                    read.file_name(), read.problems());
-        return;
-    }
-    std::memcpy(name, given.data(), given.size());
-    name[given.size()] = '\0';
+    if (!driver_named(name)) return;
     std::size_t n = 0;
     if (is_absolute(name)) {
         const int w = MultiByteToWideChar(CP_UTF8, 0, name, -1, wrapped_path, 4096);
@@ -212,19 +220,11 @@ void* wrapped = nullptr;
 
 void load_once()
 {
-    const kit::Settings& read = kit::settings();
-    const std::string_view given = read.text("tap", "driver");
     char name[1024];
-    if (given.empty() || given.size() >= sizeof name) {
-        set_problem(given.empty() ? "no driver named: give its path as [tap] driver = ... in" : "driver path too long in",
-                    read.file_name(), read.problems());
-        return;
-    }
-    std::memcpy(name, given.data(), given.size());
-    name[given.size()] = '\0';
+    if (!driver_named(name)) return;
     char path[4200];
     if (is_absolute(name)) {
-        std::memcpy(path, name, given.size() + 1);
+        std::memcpy(path, name, std::strlen(name) + 1);
     } else {
         const kit::NativePath beside = kit::driver_folder() / name;
         if (beside.empty()) {
